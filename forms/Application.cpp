@@ -1,0 +1,73 @@
+#include "Application.h"
+
+#include "Form.h"
+#include "platform/WindowSystem.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    if (!Application) Application = this;
+}
+
+TApplication::~TApplication()
+{
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() { platform::CurrentWindowSystem().Initialize(); }
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+    platform::CurrentWindowSystem().SetApplicationTitle(title);
+}
+
+void TApplication::FormCreated(TForm* form)
+{
+    form->DoCreate();
+    if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::Run()
+{
+    auto& ws = platform::CurrentWindowSystem();
+    if (mainForm_) {
+        try {
+            mainForm_->Show();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+    }
+    ws.RunMessageLoop([this] {
+        if (mainForm_) mainForm_->Idle();
+    });
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    platform::CurrentWindowSystem().PostQuit();
+}
+
+void TApplication::Minimize() { platform::CurrentWindowSystem().MinimizeApplication(); }
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return platform::CurrentWindowSystem().ShowMessageBox(text, caption, flags);
+}
+
+std::string TApplication::ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+    return message;
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    MessageBox(ErrorBoxText(error.what()), title_, platform::mbOk | platform::mbIconError);
+}
+
+}  // namespace forms

@@ -1,0 +1,28 @@
+// Exceptions of the form library.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace forms {
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// An input/output failure, carrying the I/O result code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int errorCode);
+    int ErrorCode() const { return errorCode_; }
+
+    // The message for an I/O result code ("File access denied", "I/O error 39").
+    static std::string MessageFor(int errorCode);
+
+private:
+    int errorCode_;
+};
+
+}  // namespace forms

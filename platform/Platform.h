@@ -1,0 +1,138 @@
+// The operating system as the launcher sees it.
+//
+// Everything above this layer (the launcher logic, the components, the form
+// library) reaches files, processes, the shell, named objects and the version
+// library only through this interface. Each operating system has one
+// implementation (platform/linux, platform/windows); tests install a fake
+// (platform/testing).
+//
+// Names follow the launcher's needs, not the system calls, and deliberately
+// avoid the names that <windows.h> turns into macros (CreateProcess,
+// GetFileAttributes, MessageBox, ...).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// File attribute bits, with Windows' values, which the launcher tests.
+enum FileAttribute : std::uint32_t {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSystem = 0x04,
+    faVolumeLabel = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+    faNormal = 0x80,
+};
+
+struct DirectoryEntry {
+    std::string name;
+    std::uint32_t attributes = 0;
+};
+
+// I/O result codes of the launcher, the same on every system. Each
+// implementation maps its own error codes onto these; a code that has no
+// counterpart is passed on as the system's own number.
+enum IoCode : int {
+    ioOk = 0,
+    ioFileNotFound = 2,
+    ioInvalidFilename = 3,
+    ioTooManyOpenFiles = 4,
+    ioAccessDenied = 5,
+    ioReadBeyondEnd = 100,
+    ioDiskFull = 101,
+    ioInvalidNumericInput = 106,
+};
+
+// A system-wide named object that marks a running copy. It stays while the
+// holder keeps it and vanishes with the last holder, also after a crash.
+class NamedObject {
+public:
+    virtual ~NamedObject() = default;
+};
+
+struct NamedObjectResult {
+    std::unique_ptr<NamedObject> object;  // null when none could be had
+    bool alreadyExisted = false;          // another holder had created it
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- Paths -------------------------------------------------------------
+
+    // Full path of the running program.
+    virtual std::string ModuleFileName() = 0;
+    // True for the characters that end the folder part of a path
+    // ('\' and ':' on Windows, '/' on Linux).
+    virtual bool IsFolderSeparator(char c) const = 0;
+
+    // --- Files and folders -------------------------------------------------
+
+    // Looks up one exact path, as a file search without wildcards would:
+    // the attributes of the entry found, or nothing.
+    virtual std::optional<std::uint32_t> FindEntry(const std::string& path) = 0;
+    // The attributes of a path, or nothing when it cannot be had.
+    virtual std::optional<std::uint32_t> AttributesOf(const std::string& path) = 0;
+    virtual bool ChangeDirectory(const std::string& path) = 0;
+    virtual std::string CurrentDirectory() = 0;
+    // Every entry of the current directory, in the order the system gives
+    // them, "." and ".." included where the system reports them.
+    virtual std::vector<DirectoryEntry> ListCurrentDirectory() = 0;
+
+    // Profile (INI) reading with a value buffer of 2048 characters: the value
+    // of `key` in `section` of the file at `path`, or `fallback` when the key,
+    // the section or the file is missing.
+    virtual std::string ReadProfileString(const std::string& section, const std::string& key,
+                                          const std::string& fallback, const std::string& path) = 0;
+
+    // Replaces the whole content of the file at `path` with `bytes`, creating
+    // it if needed. The replacement is atomic: on any failure the old file
+    // stays as it was. Returns ioOk or an IoCode (or a system code).
+    virtual int ReplaceFileContent(const std::string& path, const std::string& bytes) = 0;
+
+    // --- Processes and shell -----------------------------------------------
+
+    // Starts a program from its full path with the current directory of the
+    // launcher; waits for nothing, keeps nothing. `commandLine` is the
+    // program's full command line (the quoted path, no arguments).
+    virtual bool StartProcess(const std::string& applicationPath, const std::string& commandLine) = 0;
+    // The shell's default action on a file or an address. Returns the shell's
+    // result (greater than 32 on success).
+    virtual int ShellOpenDefault(const std::string& file, const std::string& parameters,
+                                 const std::string& directory, int showCommand) = 0;
+
+    // --- Single instance ---------------------------------------------------
+
+    // Creates the named object, or opens the existing one of that name.
+    virtual NamedObjectResult OpenNamedObject(const std::string& name) = 0;
+
+    // --- Version library ---------------------------------------------------
+
+    // Size of the file's version data block, 0 when it has none; `handle`
+    // is passed on to ReadVersionInfo.
+    virtual std::uint32_t VersionInfoSize(const std::string& path, std::uint32_t& handle) = 0;
+    virtual bool ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size,
+                                 void* block) = 0;
+    // Locates a value inside a block read by ReadVersionInfo: "\" for the
+    // fixed record, "\VarFileInfo\Translation", "\StringFileInfo\<code>\<key>"
+    // (a zero-terminated text in the launcher's encoding).
+    virtual bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
+                                   std::uint32_t* length) = 0;
+};
+
+// The platform the program runs on. The program entry installs the system's
+// implementation; tests install a fake.
+Platform& Current();
+void Install(Platform* platform);
+
+// The system's own implementation (platform/linux or platform/windows).
+std::unique_ptr<Platform> CreateSystemPlatform();
+
+}  // namespace platform

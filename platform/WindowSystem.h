@@ -1,0 +1,155 @@
+// The windowing side of the operating system: the GUI start-up, the message
+// loop, message boxes, the application's own (task-bar) identity, and the
+// top-level window and browser view that the form library draws into.
+//
+// The form library (forms/) is independent of the system: it paints into a
+// 32-bit pixel surface in memory and hands that surface to a NativeWindow,
+// which shows it and feeds the form the user's input. GTK 3 (platform/linux)
+// and Win32 (platform/windows) implement this; tests use a headless double.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// Pixels are 0xAARRGGBB words, rows from the top; alpha is 0xFF everywhere the
+// form paints.
+struct SurfaceView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Shift-state bits, as the form library hands them to controls.
+enum ShiftBits : std::uint32_t {
+    ssShift = 0x01,
+    ssAlt = 0x02,
+    ssCtrl = 0x04,
+    ssLeft = 0x08,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+    ssDouble = 0x40,
+};
+
+// What a native window reports to its form. Coordinates are client pixels.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void HostMouseDown(MouseButton button, std::uint32_t shift, int x, int y, bool doubleClick) = 0;
+    virtual void HostMouseMove(std::uint32_t shift, int x, int y) = 0;
+    virtual void HostMouseUp(MouseButton button, std::uint32_t shift, int x, int y) = 0;
+    // The pointer left the window altogether (and no capture holds it).
+    virtual void HostMouseLeft() = 0;
+    // A typed character (in the launcher's text encoding; Esc is 27).
+    virtual void HostKeyChar(char key) = 0;
+    // The window system asks the window to close (Alt+F4, the task bar).
+    virtual void HostCloseRequested() = 0;
+};
+
+// Events of an embedded browser view.
+class BrowserEvents {
+public:
+    virtual ~BrowserEvents() = default;
+    // Before a navigation of the view or of a frame in it; returning true
+    // cancels it.
+    virtual bool BrowserBeforeNavigate(const std::string& url) = 0;
+};
+
+class BrowserView {
+public:
+    virtual ~BrowserView() = default;
+    virtual void Navigate(const std::string& url) = 0;
+};
+
+// One icon image: 32-bit pixels with alpha, for the window and task bar.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The window's outline: the union of these rectangles, in client pixels.
+    virtual void SetShape(const std::vector<Rect>& region) = 0;
+    virtual void SetIcon(const std::vector<IconImage>& images) = 0;
+    // Places the window and makes it visible.
+    virtual void ShowAt(int left, int top) = 0;
+    virtual void Hide() = 0;
+    // The surface changed in `area`: show it now (draw-at-once controls) or
+    // at the next repaint.
+    virtual void PresentNow(const Rect& area) = 0;
+    virtual void Invalidate(const Rect& area) = 0;
+    // Mouse capture: while held, mouse input goes to this window.
+    virtual void ReleaseMouseCapture() = 0;
+    // Hands the move of the window to the window system until the user
+    // lets go of the mouse button.
+    virtual void BeginSystemMove() = 0;
+    // A browser view as a child of this window, over the surface.
+    virtual std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& events) = 0;
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // GUI start-up for this thread (toolkit, component object model).
+    virtual void Initialize() = 0;
+
+    // Title of the application (task-bar entry, message box owner).
+    virtual void SetApplicationTitle(const std::string& title) = 0;
+    // Minimises the application as a whole: its windows disappear with it.
+    virtual void MinimizeApplication() = 0;
+
+    virtual std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
+                                                           WindowEvents& events) = 0;
+
+    // Width and height of the virtual screen, the rectangle spanning every
+    // monitor.
+    virtual void VirtualScreenSize(int& width, int& height) = 0;
+
+    // A modal message box with Windows' MB_* flags; returns the button id.
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+
+    // Runs the message loop until a quit request is taken. `idle` runs each
+    // time the queue has run empty.
+    virtual void RunMessageLoop(const std::function<void()>& idle) = 0;
+    // Posts the quit request and returns at once.
+    virtual void PostQuit() = 0;
+    // Handles all pending messages (for tests and modal waits).
+    virtual void ProcessPendingMessages() = 0;
+};
+
+WindowSystem& CurrentWindowSystem();
+void InstallWindowSystem(WindowSystem* windowSystem);
+
+// The system's own implementation.
+std::unique_ptr<WindowSystem> CreateSystemWindowSystem();
+
+// Message box flags and results, with Windows' values.
+enum MessageBoxFlags : unsigned {
+    mbOk = 0x00,
+    mbIconError = 0x10,
+    mbIconQuestion = 0x20,
+    mbIconWarning = 0x30,
+    mbIconInformation = 0x40,
+};
+constexpr int idOk = 1;
+
+}  // namespace platform
