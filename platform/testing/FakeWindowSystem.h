@@ -1,0 +1,139 @@
+// A headless window system for tests: records what the program asks of the
+// windowing side (message boxes, titles, quit requests, window operations) and
+// lets a test drive the message loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+
+namespace platform::testing {
+
+class FakeBrowserView : public BrowserView {
+public:
+    explicit FakeBrowserView(BrowserEvents& events, Rect bounds) : events(events), bounds(bounds) {}
+    void Navigate(const std::string& url) override { navigations.push_back(url); }
+
+    BrowserEvents& events;
+    Rect bounds;
+    std::vector<std::string> navigations;
+};
+
+class FakeNativeWindow : public NativeWindow {
+public:
+    FakeNativeWindow(int width, int height, SurfaceView surface, WindowEvents& events)
+        : width(width), height(height), surface(surface), events(events)
+    {
+    }
+
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetShape(const std::vector<Rect>& region) override
+    {
+        shape = region;
+        ++shapeCalls;
+    }
+    void SetIcon(const std::vector<IconImage>& images) override { icon = images; }
+    void ShowAt(int left, int top) override
+    {
+        shown = true;
+        shownLeft = left;
+        shownTop = top;
+        ++showCalls;
+    }
+    void Hide() override { shown = false; }
+    void PresentNow(const Rect& area) override { presented.push_back(area); }
+    void Invalidate(const Rect& area) override { invalidated.push_back(area); }
+    void ReleaseMouseCapture() override { ++captureReleases; }
+    void BeginSystemMove() override { ++systemMoves; }
+    std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& browserEvents) override
+    {
+        auto view = std::make_unique<FakeBrowserView>(browserEvents, bounds);
+        browsers.push_back(view.get());
+        return view;
+    }
+
+    int width, height;
+    SurfaceView surface;
+    WindowEvents& events;
+
+    std::string caption;
+    std::vector<Rect> shape;
+    int shapeCalls = 0;
+    std::vector<IconImage> icon;
+    bool shown = false;
+    int shownLeft = 0, shownTop = 0, showCalls = 0;
+    std::vector<Rect> presented, invalidated;
+    int captureReleases = 0;
+    int systemMoves = 0;
+    std::vector<FakeBrowserView*> browsers;  // owned by the caller of CreateBrowserView
+};
+
+struct RecordedMessageBox {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+};
+
+class FakeWindowSystem : public WindowSystem {
+public:
+    void Initialize() override { ++initializeCalls; }
+    void SetApplicationTitle(const std::string& title) override { titles.push_back(title); }
+    void MinimizeApplication() override { ++minimizeCalls; }
+
+    std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
+                                                   WindowEvents& events) override
+    {
+        auto window = std::make_unique<FakeNativeWindow>(width, height, surface, events);
+        windows.push_back(window.get());
+        return window;
+    }
+
+    void VirtualScreenSize(int& width, int& height) override
+    {
+        width = screenWidth;
+        height = screenHeight;
+    }
+
+    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        messageBoxes.push_back({text, caption, flags});
+        if (onMessageBox) onMessageBox(messageBoxes.back());
+        return idOk;
+    }
+
+    // Runs `script` (if any) as the loop's work, with idle between steps;
+    // returns when a quit has been posted or the script is done.
+    void RunMessageLoop(const std::function<void()>& idle) override
+    {
+        ++loopRuns;
+        if (quitPosted) return;
+        idle();
+        if (script) script(idle);
+    }
+    void PostQuit() override { ++quitPosted; }
+    void ProcessPendingMessages() override {}
+
+    FakeNativeWindow* LastWindow() const { return windows.empty() ? nullptr : windows.back(); }
+
+    int screenWidth = 1920, screenHeight = 1080;
+    int initializeCalls = 0, minimizeCalls = 0, loopRuns = 0, quitPosted = 0;
+    std::vector<std::string> titles;
+    std::vector<RecordedMessageBox> messageBoxes;
+    std::function<void(const RecordedMessageBox&)> onMessageBox;
+    std::function<void(const std::function<void()>& idle)> script;
+    std::vector<FakeNativeWindow*> windows;  // owned by the forms that asked for them
+};
+
+// Installs a window system for the lifetime of a test and removes it after.
+class ScopedWindowSystem {
+public:
+    explicit ScopedWindowSystem(WindowSystem& ws) { InstallWindowSystem(&ws); }
+    ~ScopedWindowSystem() { InstallWindowSystem(nullptr); }
+    ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+    ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
+};
+
+}  // namespace platform::testing
