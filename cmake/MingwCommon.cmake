@@ -1,0 +1,21 @@
+# Settings shared by the two MinGW-w64 toolchain files; TOLV_MINGW_TRIPLET
+# names the target (i686-w64-mingw32 or x86_64-w64-mingw32).
+set(CMAKE_C_COMPILER ${TOLV_MINGW_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${TOLV_MINGW_TRIPLET}-g++)
+set(CMAKE_RC_COMPILER ${TOLV_MINGW_TRIPLET}-windres)
+set(CMAKE_ASM_NASM_COMPILER nasm)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TOLV_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One self-contained .exe: libgcc, libstdc++ and winpthread are linked in, so
+# no MinGW DLL has to travel beside the program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Windows XP-era headers hide the calls we use (SetWindowRgn, TrackMouseEvent,
+# the virtual-screen metrics); aim at Windows 7 and later.
+set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
+set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
