@@ -72,6 +72,13 @@ public:
     // True for the characters that end the folder part of a path
     // ('\' and ':' on Windows, '/' on Linux).
     virtual bool IsFolderSeparator(char c) const = 0;
+    // The settings file's name without ".ini", from the program's file name.
+    // Windows cuts the four characters of the extension (whatever they are);
+    // systems whose programs carry no extension override this.
+    virtual std::string SettingsFileStem(const std::string& programFileName) const
+    {
+        return programFileName.size() > 4 ? programFileName.substr(0, programFileName.size() - 4) : std::string();
+    }
 
     // --- Files and folders -------------------------------------------------
 

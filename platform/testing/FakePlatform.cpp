@@ -99,9 +99,10 @@ void FakePlatform::AddFile(const std::string& path, const std::string& bytes, st
 
 void FakePlatform::Remove(const std::string& path)
 {
-    std::string key = Key(path);
-    entries_.erase(key);
-    order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+    const std::string key = Key(path);
+    auto gone = [&](const std::string& k) { return k == key || k.rfind(key + "\\", 0) == 0; };
+    std::erase_if(entries_, [&](const auto& item) { return gone(item.first); });
+    std::erase_if(order_, gone);
 }
 
 bool FakePlatform::Exists(const std::string& path) const { return entries_.count(Key(path)) != 0; }

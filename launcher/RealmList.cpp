@@ -1,0 +1,63 @@
+#include "launcher/RealmList.h"
+
+#include <array>
+#include <string_view>
+
+#include "forms/SysUtils.h"
+#include "launcher/TextRoutines.h"
+#include "platform/Platform.h"
+
+namespace launcher {
+
+namespace {
+constexpr std::array<std::string_view, 2> kLocales{"enGB", "enUS"};
+constexpr std::array<const char*, 2> kPortals{"eu", "us"};
+}  // namespace
+
+std::string PortalForLocale(const std::string& localeFolderName)
+{
+    std::int32_t index = IndexOfText(localeFolderName, kLocales);
+    return index < 0 ? std::string() : kPortals[static_cast<std::size_t>(index)];
+}
+
+std::string RealmListBytes(const std::string& realmListHost, const std::string& portal)
+{
+    return "set realmlist " + realmListHost + "\r\n" +
+           "set patchlist " + realmListHost + "\r\n" +
+           "set realmlistbn \"\"\r\n" +
+           "set portal " + portal + "\r\n";
+}
+
+std::string FindLocaleFolder()
+{
+    constexpr std::uint32_t kPassedOver = platform::faHidden | platform::faSystem | platform::faVolumeLabel;
+    std::string locale;
+    for (const auto& entry : platform::Current().ListCurrentDirectory()) {
+        if (entry.attributes & kPassedOver) continue;
+        if (entry.name == "." || entry.name == "..") continue;
+        if (entry.attributes & platform::faDirectory) locale = entry.name;
+    }
+    return locale;
+}
+
+RealmListTarget LocateRealmList(const std::string& launcherFolder, const std::string& dataFolder)
+{
+    auto& os = platform::Current();
+    os.ChangeDirectory(dataFolder);
+    const std::string locale = FindLocaleFolder();
+    os.ChangeDirectory(launcherFolder);
+
+    RealmListTarget target;
+    target.path = locale.empty() ? launcherFolder + "/realmlist.wtf" : dataFolder + "/" + locale + "/realmlist.wtf";
+    target.portal = PortalForLocale(locale);
+    return target;
+}
+
+void WriteRealmList(const RealmListTarget& target, const std::string& realmListHost)
+{
+    const int result =
+        platform::Current().ReplaceFileContent(target.path, RealmListBytes(realmListHost, target.portal));
+    if (result != platform::ioOk) throw forms::EInOutError(result);
+}
+
+}  // namespace launcher

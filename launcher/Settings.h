@@ -1,0 +1,31 @@
+// The launcher's settings: an INI file beside the program, named after it,
+// section "Options". Every value has a built-in default; the file is never
+// written.
+#pragma once
+
+#include <string>
+
+#include "launcher/LauncherState.h"
+
+namespace launcher {
+
+// The built-in defaults. One host serves the realm list and the web pages.
+inline constexpr const char* kDefaultLauncherTitle = "Tolvendrik";
+inline constexpr const char* kDefaultServerHost = "tolvendrik.com";
+inline constexpr const char* kDefaultSocialHost = "www.facebook.com";
+
+std::string DefaultLauncherURL();
+std::string DefaultOptionsURL();
+std::string DefaultRealmURL();
+std::string DefaultSupportURL();
+
+// The settings file beside the program: the launcher folder (ending in its
+// separator), the program's name stem, ".ini".
+std::string SettingsFilePath(const std::string& launcherFolder, const std::string& programFileName);
+
+// Reads the settings (or takes the defaults) into the five addresses of
+// `state`; returns the launcher title.
+std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName,
+                         LauncherState& state);
+
+}  // namespace launcher

@@ -1,0 +1,80 @@
+#include "launcher/StartupSequence.h"
+
+#include "forms/Application.h"
+#include "launcher/LauncherState.h"
+#include "launcher/RealmList.h"
+#include "launcher/Settings.h"
+#include "launcher/TextRoutines.h"
+#include "platform/Platform.h"
+#include "platform/WindowSystem.h"
+
+namespace launcher {
+
+LauncherState State;
+
+namespace {
+
+std::string::size_type LastSeparator(const std::string& path)
+{
+    auto& os = platform::Current();
+    for (auto i = path.size(); i > 0; --i)
+        if (os.IsFolderSeparator(path[i - 1])) return i - 1;
+    return std::string::npos;
+}
+
+bool GameFolderIsComplete(const std::string& gameExePath, const std::string& dataFolder)
+{
+    auto& os = platform::Current();
+    auto game = os.FindEntry(gameExePath);
+    if (!game || (*game & platform::faDirectory)) return false;
+    auto data = os.AttributesOf(dataFolder);
+    return data && (*data & platform::faDirectory);
+}
+
+}  // namespace
+
+std::string LauncherFolderOf(const std::string& programPath)
+{
+    auto pos = LastSeparator(programPath);
+    return pos == std::string::npos ? std::string() : programPath.substr(0, pos + 1);
+}
+
+std::string ProgramFileNameOf(const std::string& programPath)
+{
+    auto pos = LastSeparator(programPath);
+    return pos == std::string::npos ? programPath : programPath.substr(pos + 1);
+}
+
+std::string ComposeTitle(const std::string& launcherTitle, const std::string& fileVersion)
+{
+    return launcherTitle + " " + StripBlanks(ReplaceAll(fileVersion, ",", "."));
+}
+
+void RunStartupSequence(StartupWindow& window)
+{
+    window.ShapeOutline();
+
+    const std::string programPath = platform::Current().ModuleFileName();
+    const std::string launcherFolder = LauncherFolderOf(programPath);
+    State.GameExePath = launcherFolder + "Wow.exe";
+    const std::string dataFolder = launcherFolder + "Data";
+
+    const std::string launcherTitle = ReadSettings(launcherFolder, ProgramFileNameOf(programPath), State);
+
+    if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {
+        forms::Application->MessageBox(kMissingGameText, kMissingGameCaption,
+                                       platform::mbOk | platform::mbIconInformation);
+        forms::Application->Terminate();
+        return;
+    }
+
+    const std::string title = ComposeTitle(launcherTitle, window.FileVersionOf(State.GameExePath));
+    forms::Application->SetTitle(title);
+    window.ShowTitle(title);
+
+    const RealmListTarget target = LocateRealmList(launcherFolder, dataFolder);
+    State.RealmListPath = target.path;
+    WriteRealmList(target, State.RealmListURL);
+}
+
+}  // namespace launcher

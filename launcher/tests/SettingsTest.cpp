@@ -1,0 +1,72 @@
+#include "launcher/Settings.h"
+
+#include "LauncherTestFixture.h"
+
+namespace launcher {
+namespace {
+
+using testing::kFolder;
+using SettingsTest = testing::LauncherTest;
+
+TEST_F(SettingsTest, WithoutAFileEveryValueIsItsDefault)
+{
+    LauncherState state;
+    EXPECT_EQ(ReadSettings(kFolder, "Launcher.exe", state), "Tolvendrik");
+    EXPECT_EQ(state.RealmListURL, "tolvendrik.com");
+    EXPECT_EQ(state.LauncherURL, "http://tolvendrik.com/launcher.php");
+    EXPECT_EQ(state.OptionsURL, "http://tolvendrik.com/index.php?module=create");
+    EXPECT_EQ(state.RealmURL, "http://tolvendrik.com/index.php?module=online");
+    EXPECT_EQ(state.SupportURL, "http://www.facebook.com/tolvendrik");
+    EXPECT_TRUE(os.profileReads.empty()) << "nothing is read without a file";
+}
+
+TEST_F(SettingsTest, ReadsTheSixKeysInOrderWithTheirDefaults)
+{
+    os.AddFile(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Options", "RealmListURL", "logon.example.org");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Options", "LauncherTitle", "");
+    LauncherState state;
+    EXPECT_EQ(ReadSettings(kFolder, "Launcher.exe", state), "") << "an empty value is used as read";
+    EXPECT_EQ(state.RealmListURL, "logon.example.org");
+    EXPECT_EQ(state.LauncherURL, DefaultLauncherURL());
+    const std::string p = kFolder + "Launcher.ini|Options|";
+    EXPECT_EQ(os.profileReads, (std::vector<std::string>{p + "LauncherTitle", p + "RealmListURL", p + "LauncherURL",
+                                                          p + "OptionsURL", p + "RealmURL", p + "SupportURL"}));
+}
+
+TEST_F(SettingsTest, TheFileIsNamedAfterTheProgram)
+{
+    struct Case {
+        const char* program;
+        const char* settings;
+    } cases[] = {
+        {"Launcher.exe", "Launcher.ini"},
+        {"MyLauncher.exe", "MyLauncher.ini"},
+        {"Launch.bin", "Launch.ini"},  // four characters are cut, whatever they are
+        {"L.ex", ".ini"},
+        {"a", ".ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsFilePath(kFolder, c.program), kFolder + c.settings) << c.program;
+}
+
+TEST_F(SettingsTest, AProgramRenamedMyLauncherIgnoresLauncherIni)
+{
+    os.AddFile(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Options", "LauncherTitle", "Wrong");
+    os.AddFile(kFolder + "MyLauncher.ini");
+    os.SetProfileValue(kFolder + "MyLauncher.ini", "Options", "LauncherTitle", "Right");
+    LauncherState state;
+    EXPECT_EQ(ReadSettings(kFolder, "MyLauncher.exe", state), "Right");
+}
+
+TEST_F(SettingsTest, AFolderNamedLikeTheFileCountsAsNoFile)
+{
+    os.AddFolder(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Options", "LauncherTitle", "Wrong");
+    LauncherState state;
+    EXPECT_EQ(ReadSettings(kFolder, "Launcher.exe", state), "Tolvendrik");
+    EXPECT_TRUE(os.profileReads.empty());
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,72 @@
+#include "launcher/TextRoutines.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+#include "launcher/StartupSequence.h"
+
+namespace launcher {
+namespace {
+
+struct ReplaceCase {
+    const char* text;
+    const char* oldPart;
+    const char* newPart;
+    const char* expected;
+};
+
+TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanningInsertedText)
+{
+    const ReplaceCase cases[] = {
+        {"1, 2, 3, 45", ",", ".", "1. 2. 3. 45"},
+        {"aaa", "aa", "b", "ba"},          // no overlaps, left to right
+        {"abc", "b", "bb", "abbc"},        // inserted text is not searched again
+        {"a,b", ",", "", "ab"},
+        {"abc", "", "x", "abc"},           // an empty part finds nothing
+        {"", ",", ".", ""},
+        {"ABC", "b", "x", "ABC"},          // letter case counts
+        {",,", ",", ",,", ",,,,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceAll(c.text, c.oldPart, c.newPart), c.expected) << c.text << " / " << c.oldPart;
+}
+
+TEST(StripBlanks, RemovesBlanksCarriageReturnsAndLineFeedsOnly)
+{
+    EXPECT_EQ(StripBlanks("1. 2. 3. 45"), "1.2.3.45");
+    EXPECT_EQ(StripBlanks(" a\r\nb \t c\n"), "ab\tc");
+    EXPECT_EQ(StripBlanks(std::string("a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(StripBlanks(""), "");
+}
+
+TEST(IndexOfText, FoldsOnlyAsciiLettersAndStopsAtTheFirstMatch)
+{
+    constexpr std::array<std::string_view, 4> items{"enGB", "enUS", "ENGB", "\xE9t\xE9"};
+    EXPECT_EQ(IndexOfText("enGB", items), 0);
+    EXPECT_EQ(IndexOfText("ENGB", items), 0);   // first match wins
+    EXPECT_EQ(IndexOfText("enus", items), 1);
+    EXPECT_EQ(IndexOfText("\xC9T\xC9", items), -1);  // accented letters are not folded
+    EXPECT_EQ(IndexOfText("\xE9T\xE9", items), 3);
+    EXPECT_EQ(IndexOfText("enGB ", items), -1);
+    EXPECT_EQ(IndexOfText("", items), -1);
+}
+
+TEST(ComposeTitle, JoinsTitleAndCleanedVersionWithOneBlank)
+{
+    struct Case {
+        const char* title;
+        const char* version;
+        const char* expected;
+    } cases[] = {
+        {"Tolvendrik", "1, 2, 3, 45", "Tolvendrik 1.2.3.45"},
+        {"Tolvendrik", "1.2.3.45", "Tolvendrik 1.2.3.45"},
+        {"Tolvendrik", "1,2", "Tolvendrik 1.2"},
+        {"Tolvendrik", "", "Tolvendrik "},            // no version resource
+        {"Tolvendrik", "3.\t3.5\r\n", "Tolvendrik 3.\t3.5"},  // tabs stay
+        {"", "3, 3", " 3.3"},                           // an empty launcher title
+    };
+    for (const auto& c : cases) EXPECT_EQ(ComposeTitle(c.title, c.version), c.expected) << c.version;
+}
+
+}  // namespace
+}  // namespace launcher
