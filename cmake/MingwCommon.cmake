@@ -1,7 +1,10 @@
 # Settings shared by the two MinGW-w64 toolchain files; TOLV_MINGW_TRIPLET
 # names the target (i686-w64-mingw32 or x86_64-w64-mingw32).
-set(CMAKE_C_COMPILER ${TOLV_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${TOLV_MINGW_TRIPLET}-g++)
+# The "posix" flavour of Debian's MinGW-w64 compilers: its libstdc++ has
+# std::mutex and std::thread (through winpthread, linked in statically), which
+# GoogleTest needs; the "win32" flavour lacks them.
+set(CMAKE_C_COMPILER ${TOLV_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TOLV_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TOLV_MINGW_TRIPLET}-windres)
 set(CMAKE_ASM_NASM_COMPILER nasm)
 

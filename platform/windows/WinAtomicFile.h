@@ -1,0 +1,28 @@
+// Replacing a file's whole content so that a failure at any point leaves the
+// old file whole: the new bytes go to a temporary file in the same folder,
+// are flushed to the disk, and the temporary file is then renamed over the
+// old one in one step.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform::windows {
+
+class WinAtomicFile {
+public:
+    // ioOk, or the launcher's I/O code for the failure (a Windows error code
+    // without a counterpart is returned as it is).
+    static int Replace(const std::string& path, const std::string& bytes);
+
+    // The launcher's I/O code for a Windows error code.
+    static int IoCodeFromError(DWORD error);
+
+private:
+    static int RefusalOfExistingFile(const std::string& path);
+    static int WriteTemporary(const std::string& temporaryPath, const std::string& bytes);
+    static std::string TemporaryNameFor(const std::string& path, unsigned attempt);
+};
+
+}  // namespace platform::windows

@@ -1,0 +1,25 @@
+// The single-instance marker on Windows: a named mutex that is never waited
+// on. Its existence alone tells that a copy runs; the system removes it when
+// the last handle is closed, also when a holder crashes.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/windows/WinHandle.h"
+
+namespace platform::windows {
+
+class WinNamedMutex : public NamedObject {
+public:
+    explicit WinNamedMutex(HANDLE handle) : handle_(handle) {}
+
+    // CreateMutexA (no security attributes, not owned) followed at once by
+    // GetLastError, which says whether the name already existed.
+    static NamedObjectResult CreateOrOpen(const std::string& name);
+
+private:
+    WinHandle handle_;
+};
+
+}  // namespace platform::windows

@@ -1,0 +1,19 @@
+// The application's own window (the hidden owner that holds the task-bar
+// entry), published by the window system so that calls made through the
+// platform layer, such as the shell's, can name it as their owner.
+#pragma once
+
+#include <windows.h>
+
+namespace platform::windows {
+
+class WinOwnerWindow {
+public:
+    static HWND Get() { return handle_; }
+    static void Set(HWND handle) { handle_ = handle; }
+
+private:
+    static inline HWND handle_ = nullptr;
+};
+
+}  // namespace platform::windows

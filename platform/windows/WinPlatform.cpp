@@ -1,0 +1,154 @@
+#include "platform/windows/WinPlatform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+
+#include "platform/windows/WinAtomicFile.h"
+#include "platform/windows/WinHandle.h"
+#include "platform/windows/WinNamedMutex.h"
+#include "platform/windows/WinOwnerWindow.h"
+
+namespace platform::windows {
+
+namespace {
+
+// The ANSI profile call reads values into a buffer of this many characters,
+// terminating zero included.
+constexpr DWORD kProfileValueBuffer = 2048;
+
+}  // namespace
+
+// GetModuleFileNameA cuts a path that does not fit and returns a truncated,
+// wrong name without failing; the buffer grows until the whole path fits.
+std::string WinPlatform::ModuleFileName()
+{
+    std::string buffer(MAX_PATH + 1, '\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool WinPlatform::IsFolderSeparator(char c) const { return c == '\\' || c == ':'; }
+
+std::optional<std::uint32_t> WinPlatform::FindEntry(const std::string& path)
+{
+    WIN32_FIND_DATAA data{};
+    WinFindHandle search(::FindFirstFileA(path.c_str(), &data));
+    if (!search.Valid()) return std::nullopt;
+    return data.dwFileAttributes;
+}
+
+std::optional<std::uint32_t> WinPlatform::AttributesOf(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+}
+
+bool WinPlatform::ChangeDirectory(const std::string& path) { return ::SetCurrentDirectoryA(path.c_str()) != FALSE; }
+
+std::string WinPlatform::CurrentDirectory()
+{
+    const DWORD needed = ::GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return {};
+    std::string buffer(needed, '\0');
+    const DWORD length = ::GetCurrentDirectoryA(needed, buffer.data());
+    buffer.resize(length < needed ? length : 0);
+    return buffer;
+}
+
+std::vector<DirectoryEntry> WinPlatform::ListCurrentDirectory()
+{
+    std::vector<DirectoryEntry> entries;
+    WIN32_FIND_DATAA data{};
+    WinFindHandle search(::FindFirstFileA("*", &data));
+    if (!search.Valid()) return entries;
+    do {
+        entries.push_back({data.cFileName, data.dwFileAttributes});
+    } while (::FindNextFileA(search.Get(), &data));
+    return entries;
+}
+
+std::string WinPlatform::ReadProfileString(const std::string& section, const std::string& key,
+                                           const std::string& fallback, const std::string& path)
+{
+    std::string buffer(kProfileValueBuffer, '\0');
+    const DWORD length = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
+                                                    kProfileValueBuffer, path.c_str());
+    buffer.resize(length);
+    return buffer;
+}
+
+int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& bytes)
+{
+    return WinAtomicFile::Replace(path, bytes);
+}
+
+bool WinPlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine)
+{
+    // Only the size member is set: the game gets no show command, position or
+    // standard handles from the launcher.
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    // CreateProcessA may write into the command line, so it gets a copy.
+    std::string mutableCommandLine = commandLine;
+    if (!::CreateProcessA(applicationPath.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+                          NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return true;
+}
+
+int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters,
+                                  const std::string& directory, int showCommand)
+{
+    HINSTANCE result = ::ShellExecuteA(WinOwnerWindow::Get(), nullptr, file.c_str(), parameters.c_str(),
+                                       directory.c_str(), showCommand);
+    // The shell reports through a fake instance handle: a small number.
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
+}
+
+NamedObjectResult WinPlatform::OpenNamedObject(const std::string& name) { return WinNamedMutex::CreateOrOpen(name); }
+
+std::uint32_t WinPlatform::VersionInfoSize(const std::string& path, std::uint32_t& handle)
+{
+    DWORD systemHandle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &systemHandle);
+    handle = systemHandle;
+    return size;
+}
+
+bool WinPlatform::ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size, void* block)
+{
+    return ::GetFileVersionInfoA(path.c_str(), handle, size, block) != FALSE;
+}
+
+bool WinPlatform::QueryVersionValue(void* block, const std::string& subBlock, const void** value,
+                                    std::uint32_t* length)
+{
+    void* found = nullptr;
+    UINT foundLength = 0;
+    if (!::VerQueryValueA(block, subBlock.c_str(), &found, &foundLength)) return false;
+    *value = found;
+    *length = foundLength;
+    return true;
+}
+
+}  // namespace platform::windows
+
+namespace platform {
+
+std::unique_ptr<Platform> CreateSystemPlatform() { return std::make_unique<windows::WinPlatform>(); }
+
+}  // namespace platform

@@ -1,0 +1,418 @@
+// The Win32 platform layer against the real system calls (run under Wine on
+// the build machine).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/windows/WinAtomicFile.h"
+#include "platform/windows/WinPlatform.h"
+#include "tests/windows/TempFolder.h"
+
+namespace {
+
+using platform::windows::WinAtomicFile;
+using platform::windows::WinPlatform;
+using tolv::wintest::TempFolder;
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+// The stand-in game is built beside the test program.
+std::string WowStubPath()
+{
+    WinPlatform system;
+    return FolderOf(system.ModuleFileName()) + "WowStub.exe";
+}
+
+DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+// Restores the process's current directory after a test that changes it.
+class CurrentDirectoryGuard {
+public:
+    CurrentDirectoryGuard() : saved_(WinPlatform().CurrentDirectory()) {}
+    ~CurrentDirectoryGuard() { ::SetCurrentDirectoryA(saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+// --- Paths and lookups -------------------------------------------------------
+
+TEST(WinPlatformPaths, ModuleFileNameIsTheFullPathOfThisProgram)
+{
+    WinPlatform system;
+    const std::string path = system.ModuleFileName();
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(path[1], ':');
+    EXPECT_EQ(path.substr(path.size() - std::strlen("WinPlatformTests.exe")), "WinPlatformTests.exe");
+    EXPECT_TRUE(system.FindEntry(path).has_value());
+}
+
+TEST(WinPlatformPaths, FolderSeparatorsAreBackslashAndColon)
+{
+    WinPlatform system;
+    EXPECT_TRUE(system.IsFolderSeparator('\\'));
+    EXPECT_TRUE(system.IsFolderSeparator(':'));
+    EXPECT_FALSE(system.IsFolderSeparator('/'));
+    EXPECT_FALSE(system.IsFolderSeparator('a'));
+}
+
+TEST(WinPlatformLookups, FindEntryAndAttributesTellFilesFromFolders)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "Wow.exe", "MZ");
+    ::CreateDirectoryA((folder / "Data").c_str(), nullptr);
+    WinPlatform system;
+
+    struct Case {
+        const char* name;
+        bool exists;
+        bool directory;
+    } cases[] = {
+        {"Wow.exe", true, false},
+        {"Data", true, true},
+        {"Missing.exe", false, false},
+        {"Data\\nothing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = system.FindEntry(folder / c.name);
+        const auto attributes = system.AttributesOf(folder / c.name);
+        ASSERT_EQ(found.has_value(), c.exists);
+        ASSERT_EQ(attributes.has_value(), c.exists);
+        if (!c.exists) continue;
+        EXPECT_EQ((*found & platform::faDirectory) != 0, c.directory);
+        EXPECT_EQ((*attributes & platform::faDirectory) != 0, c.directory);
+    }
+}
+
+TEST(WinPlatformLookups, ListingTheCurrentDirectoryGivesNamesAndAttributes)
+{
+    CurrentDirectoryGuard restore;
+    TempFolder folder;
+    ::CreateDirectoryA((folder / "enGB").c_str(), nullptr);
+    ::CreateDirectoryA((folder / "Hidden").c_str(), nullptr);
+    ::SetFileAttributesA((folder / "Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    TempFolder::Write(folder / "patch.mpq", "x");
+    WinPlatform system;
+
+    ASSERT_TRUE(system.ChangeDirectory(folder.Path()));
+    const auto entries = system.ListCurrentDirectory();
+
+    auto attributesOf = [&](const std::string& name) -> std::uint32_t {
+        for (const auto& entry : entries)
+            if (entry.name == name) return entry.attributes;
+        ADD_FAILURE() << name << " not listed";
+        return 0;
+    };
+    EXPECT_TRUE(attributesOf("enGB") & platform::faDirectory);
+    EXPECT_TRUE(attributesOf("Hidden") & platform::faHidden);
+    EXPECT_FALSE(attributesOf("patch.mpq") & platform::faDirectory);
+}
+
+TEST(WinPlatformLookups, ChangeDirectoryAcceptsATrailingBackslashAndRefusesMissingFolders)
+{
+    CurrentDirectoryGuard restore;
+    TempFolder folder;
+    WinPlatform system;
+
+    ASSERT_TRUE(system.ChangeDirectory(folder.Path() + "\\"));
+    EXPECT_EQ(_stricmp(system.CurrentDirectory().c_str(), folder.Path().c_str()), 0);
+    EXPECT_FALSE(system.ChangeDirectory(folder / "missing"));
+    EXPECT_EQ(_stricmp(system.CurrentDirectory().c_str(), folder.Path().c_str()), 0);
+}
+
+// --- Profile reading ---------------------------------------------------------
+
+TEST(WinPlatformProfile, ReadsValuesWithTheProfileRules)
+{
+    TempFolder folder;
+    const std::string ini = folder / "Launcher.ini";
+    TempFolder::Write(ini,
+                      "[Options]\r\n"
+                      "LauncherTitle=My Server\r\n"
+                      "RealmListURL=\r\n"
+                      "launcherurl=http://example.test/news\r\n"
+                      "OptionsURL=\"quoted value\"\r\n"
+                      "RealmURL='single quoted'\r\n"
+                      "Long=" + std::string(3000, 'x') + "\r\n"
+                      "[Other]\r\n"
+                      "SupportURL=elsewhere\r\n");
+    WinPlatform system;
+
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"Options", "LauncherTitle", "My Server"},
+        {"Options", "RealmListURL", ""},  // present but empty: not the fallback
+        {"Options", "LauncherURL", "http://example.test/news"},  // key case does not matter
+        {"OPTIONS", "LauncherTitle", "My Server"},                // nor the section's
+        {"Options", "OptionsURL", "quoted value"},
+        {"Options", "RealmURL", "single quoted"},
+        {"Options", "SupportURL", "fallback"},  // only in another section
+        {"Missing", "LauncherTitle", "fallback"},
+        {"Options", "Long", std::string(2047, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(system.ReadProfileString(c.section, c.key, "fallback", ini), c.expected);
+    }
+    EXPECT_EQ(system.ReadProfileString("Options", "LauncherTitle", "fallback", folder / "None.ini"), "fallback");
+}
+
+// --- Atomic replacement of a file ---------------------------------------------
+
+TEST(WinAtomicReplace, WritesNewFilesAndReplacesOldOnesWhole)
+{
+    TempFolder folder;
+    WinPlatform system;
+    const std::string path = folder / "realmlist.wtf";
+
+    ASSERT_EQ(system.ReplaceFileContent(path, "first\r\n"), platform::ioOk);
+    EXPECT_EQ(TempFolder::Read(path), "first\r\n");
+
+    TempFolder::Write(path, std::string(10000, 'o'));
+    ASSERT_EQ(system.ReplaceFileContent(path, "short\r\n"), platform::ioOk);
+    EXPECT_EQ(TempFolder::Read(path), "short\r\n");
+
+    ASSERT_EQ(system.ReplaceFileContent(path, ""), platform::ioOk);
+    EXPECT_EQ(TempFolder::Read(path), "");
+}
+
+TEST(WinAtomicReplace, AcceptsTheLaunchersMixedSeparators)
+{
+    TempFolder folder;
+    ::CreateDirectoryA((folder / "Data").c_str(), nullptr);
+    ::CreateDirectoryA((folder / "Data\\enGB").c_str(), nullptr);
+    WinPlatform system;
+
+    ASSERT_EQ(system.ReplaceFileContent(folder.Path() + "\\Data/enGB/realmlist.wtf", "a"), platform::ioOk);
+    EXPECT_EQ(TempFolder::Read(folder / "Data\\enGB\\realmlist.wtf"), "a");
+    ASSERT_EQ(system.ReplaceFileContent(folder.Path() + "\\/realmlist.wtf", "b"), platform::ioOk);
+    EXPECT_EQ(TempFolder::Read(folder / "realmlist.wtf"), "b");
+}
+
+TEST(WinAtomicReplace, RefusalsLeaveTheOldFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        DWORD attributes;  // 0: a folder of that name instead of a file
+        int expected;
+    } cases[] = {
+        {"read-only", FILE_ATTRIBUTE_READONLY, platform::ioAccessDenied},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, platform::ioAccessDenied},
+        {"system", FILE_ATTRIBUTE_SYSTEM, platform::ioAccessDenied},
+        {"folder", 0, platform::ioAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "realmlist.wtf";
+        if (c.attributes == 0) {
+            ::CreateDirectoryA(path.c_str(), nullptr);
+        } else {
+            TempFolder::Write(path, "old content\r\n");
+            ::SetFileAttributesA(path.c_str(), c.attributes);
+        }
+        const DWORD attributesBefore = AttributesOf(path);
+
+        EXPECT_EQ(WinPlatform().ReplaceFileContent(path, "new"), c.expected);
+
+        EXPECT_EQ(AttributesOf(path), attributesBefore);
+        if (c.attributes != 0) {
+            EXPECT_EQ(TempFolder::Read(path), "old content\r\n");
+        }
+        // Nothing is left behind beside it.
+        WIN32_FIND_DATAA data{};
+        HANDLE search = ::FindFirstFileA((folder / "realmlist.wtf.~*").c_str(), &data);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << data.cFileName;
+        if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
+    }
+}
+
+TEST(WinAtomicReplace, AMissingFolderIsAnInvalidFilename)
+{
+    TempFolder folder;
+    EXPECT_EQ(WinPlatform().ReplaceFileContent(folder / "Data\\enGB\\realmlist.wtf", "x"),
+              platform::ioInvalidFilename);
+    EXPECT_EQ(AttributesOf(folder / "Data"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WinAtomicReplace, AFileHeldOpenWithoutSharingStaysWhole)
+{
+    TempFolder folder;
+    const std::string path = folder / "realmlist.wtf";
+    TempFolder::Write(path, "old");
+    HANDLE holder = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    EXPECT_NE(WinPlatform().ReplaceFileContent(path, "new"), platform::ioOk);
+
+    ::CloseHandle(holder);
+    EXPECT_EQ(TempFolder::Read(path), "old");
+}
+
+TEST(WinAtomicReplace, WindowsErrorsMapOntoTheLaunchersCodes)
+{
+    struct Case {
+        DWORD error;
+        int code;
+    } cases[] = {
+        {ERROR_SUCCESS, platform::ioOk},
+        {ERROR_FILE_NOT_FOUND, platform::ioFileNotFound},
+        {ERROR_PATH_NOT_FOUND, platform::ioInvalidFilename},
+        {ERROR_TOO_MANY_OPEN_FILES, platform::ioTooManyOpenFiles},
+        {ERROR_ACCESS_DENIED, platform::ioAccessDenied},
+        {ERROR_DISK_FULL, platform::ioDiskFull},
+        {ERROR_HANDLE_DISK_FULL, platform::ioDiskFull},
+        {ERROR_SHARING_VIOLATION, 32},
+        {ERROR_INVALID_NAME, 123},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WinAtomicFile::IoCodeFromError(c.error), c.code) << c.error;
+}
+
+// --- Processes -----------------------------------------------------------------
+
+// Waits for the stand-in game to report; bounded so a failed start cannot
+// hang the run.
+std::string AwaitReport(const std::string& path)
+{
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = TempFolder::Read(path);
+        if (text != "<missing>") return text;
+        ::Sleep(50);
+    }
+    return "<missing>";
+}
+
+TEST(WinPlatformProcesses, StartsAProgramFromAPathWithBlanksInTheCurrentDirectory)
+{
+    CurrentDirectoryGuard restore;
+    TempFolder folder;
+    const std::string gameFolder = folder / "World of Warcraft";
+    ::CreateDirectoryA(gameFolder.c_str(), nullptr);
+    const std::string game = gameFolder + "\\Wow.exe";
+    ASSERT_TRUE(::CopyFileA(WowStubPath().c_str(), game.c_str(), FALSE)) << WowStubPath();
+    ::SetCurrentDirectoryA(folder.Path().c_str());
+    WinPlatform system;
+
+    ASSERT_TRUE(system.StartProcess(game, "\"" + game + "\""));
+
+    const std::string report = AwaitReport(gameFolder + "\\started.txt");
+    const std::string expected = folder.Path() + "\r\n\"" + game + "\"\r\n";
+    EXPECT_EQ(_stricmp(report.c_str(), expected.c_str()), 0) << report;
+}
+
+TEST(WinPlatformProcesses, AMissingProgramIsReportedAsNotStarted)
+{
+    TempFolder folder;
+    const std::string game = folder / "Wow.exe";
+    EXPECT_FALSE(WinPlatform().StartProcess(game, "\"" + game + "\""));
+}
+
+// --- Named objects ---------------------------------------------------------------
+
+TEST(WinPlatformNamedObjects, TheSecondHolderSeesTheFirstUntilItLetsGo)
+{
+    WinPlatform system;
+    const std::string name = "Tolvendrik test " + std::to_string(::GetCurrentProcessId());
+
+    auto first = system.OpenNamedObject(name);
+    ASSERT_TRUE(first.object);
+    EXPECT_FALSE(first.alreadyExisted);
+
+    auto second = system.OpenNamedObject(name);
+    ASSERT_TRUE(second.object);
+    EXPECT_TRUE(second.alreadyExisted);
+
+    first.object.reset();
+    second.object.reset();
+    auto third = system.OpenNamedObject(name);
+    ASSERT_TRUE(third.object);
+    EXPECT_FALSE(third.alreadyExisted);
+}
+
+TEST(WinPlatformNamedObjects, ANameThatCannotNameAMutexGivesNoObject)
+{
+    // A backslash outside the Global\ and Local\ prefixes is refused.
+    const auto result = WinPlatform().OpenNamedObject("No\\Such\\Namespace");
+    EXPECT_FALSE(result.object);
+    EXPECT_FALSE(result.alreadyExisted);
+}
+
+// --- Version library ---------------------------------------------------------------
+
+struct VersionBlock {
+    std::vector<unsigned char> bytes;
+    bool valid = false;
+};
+
+VersionBlock LoadVersion(WinPlatform& system, const std::string& path)
+{
+    VersionBlock block;
+    std::uint32_t handle = 0;
+    const std::uint32_t size = system.VersionInfoSize(path, handle);
+    if (size == 0) return block;
+    block.bytes.resize(size);
+    block.valid = system.ReadVersionInfo(path, handle, size, block.bytes.data());
+    return block;
+}
+
+std::string QueryText(WinPlatform& system, VersionBlock& block, const std::string& subBlock)
+{
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    if (!system.QueryVersionValue(block.bytes.data(), subBlock, &value, &length)) return "<none>";
+    return static_cast<const char*>(value);
+}
+
+TEST(WinPlatformVersion, ReadsTheFixedRecordTranslationsAndStrings)
+{
+    WinPlatform system;
+    VersionBlock block = LoadVersion(system, WowStubPath());
+    ASSERT_TRUE(block.valid);
+
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(system.QueryVersionValue(block.bytes.data(), "\\", &value, &length));
+    ASSERT_GE(length, 52u);
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030003u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00053034u);
+
+    ASSERT_TRUE(system.QueryVersionValue(block.bytes.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 8u);
+    const auto* translations = static_cast<const std::uint32_t*>(value);
+    EXPECT_EQ(translations[0], 0x04B00409u);
+    EXPECT_EQ(translations[1], 0x04E6041Fu);
+
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"\\StringFileInfo\\040904B0\\FileVersion", "3, 3, 5, 12340"},
+        {"\\StringFileInfo\\040904B0\\CompanyName", "Tolvendrik Test Fixtures"},
+        {"\\StringFileInfo\\041F04E6\\FileVersion", "3.3.5 (tr)"},
+        {"\\StringFileInfo\\040904B0\\Comments", "<none>"},
+        {"\\StringFileInfo\\\\FileVersion", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QueryText(system, block, c.path), c.expected) << c.path;
+}
+
+TEST(WinPlatformVersion, FilesWithoutVersionDataGiveSizeZero)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "plain.exe", "MZ not really a program");
+    WinPlatform system;
+    std::uint32_t handle = 0;
+    EXPECT_EQ(system.VersionInfoSize(folder / "plain.exe", handle), 0u);
+    EXPECT_EQ(system.VersionInfoSize(folder / "missing.exe", handle), 0u);
+}
+
+}  // namespace
