@@ -17,6 +17,8 @@ fi
 wine_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/tolv-wine.XXXXXX")
 export WINEPREFIX="$wine_session_dir/prefix"
 export WINEDEBUG=-all
+# No .NET or Gecko installers: Debian packages neither, and their download
+# prompts would stall the prefix set-up.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 xvfb_pid=
@@ -52,6 +54,8 @@ export DISPLAY=":$(head -n 1 "$wine_session_dir/display")"
 # The first start of a prefix builds it (10 to 20 seconds).
 timeout 120 "$WINE64" wineboot --init >/dev/null 2>&1 || true
 timeout 60 "$WINESERVER" -w >/dev/null 2>&1 || true
+# The programs themselves keep mshtml: the browser control needs it.
+export WINEDLLOVERRIDES="mscoree="
 
 # Runs a program under Wine with a time limit; its exit code is returned.
 wine_run() {
