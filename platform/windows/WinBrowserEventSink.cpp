@@ -1,0 +1,132 @@
+#include "platform/windows/WinBrowserEventSink.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+
+#include "platform/windows/WinCallbackGuard.h"
+
+namespace platform::windows {
+
+namespace {
+
+// Event arguments come in reverse order: the last one first. Arguments passed
+// by reference come as VT_BYREF; a variant by reference points at another
+// variant.
+VARIANT* Argument(DISPPARAMS& parameters, UINT fromLast)
+{
+    if (fromLast >= parameters.cArgs) return nullptr;
+    return &parameters.rgvarg[fromLast];
+}
+
+const wchar_t* TextOf(VARIANT* argument)
+{
+    if (argument == nullptr) return nullptr;
+    if (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal != nullptr) argument = argument->pvarVal;
+    if (argument->vt == VT_BSTR) return argument->bstrVal;
+    if (argument->vt == (VT_BYREF | VT_BSTR) && argument->pbstrVal != nullptr) return *argument->pbstrVal;
+    return nullptr;
+}
+
+void SetCancel(VARIANT* argument)
+{
+    if (argument != nullptr && argument->vt == (VT_BYREF | VT_BOOL) && argument->pboolVal != nullptr)
+        *argument->pboolVal = VARIANT_TRUE;
+}
+
+}  // namespace
+
+std::string WinBrowserEventSink::NarrowText(const wchar_t* text)
+{
+    if (text == nullptr || *text == L'\0') return {};
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::QueryInterface(REFIID iid, void** object)
+{
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE WinBrowserEventSink::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+ULONG STDMETHODCALLTYPE WinBrowserEventSink::Release()
+{
+    const LONG left = ::InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::GetTypeInfoCount(UINT* count)
+{
+    if (count) *count = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
+                                                      VARIANT*, EXCEPINFO*, UINT*)
+{
+    if (parameters == nullptr || !attached_) return S_OK;
+    // The control calls us from its own frames: no exception may leave.
+    WinCallbackGuard::Run([&] {
+        switch (id) {
+        case DISPID_BEFORENAVIGATE2:
+            BeforeNavigate2Event(*parameters);
+            break;
+        case DISPID_NEWWINDOW2:
+            NewWindow2Event(*parameters);
+            break;
+        case DISPID_NEWWINDOW3:
+            NewWindow3Event(*parameters);
+            break;
+        default:
+            break;
+        }
+    });
+    return S_OK;
+}
+
+// BeforeNavigate2(pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel)
+void WinBrowserEventSink::BeforeNavigate2Event(DISPPARAMS& parameters)
+{
+    if (parameters.cArgs < 7) return;
+    const std::string url = NarrowText(TextOf(Argument(parameters, 5)));
+    if (events_.BrowserBeforeNavigate(url)) SetCancel(Argument(parameters, 0));
+}
+
+// NewWindow2(ppDisp, Cancel): no address; the window is refused.
+void WinBrowserEventSink::NewWindow2Event(DISPPARAMS& parameters)
+{
+    if (parameters.cArgs < 2) return;
+    SetCancel(Argument(parameters, 0));
+}
+
+// NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl): the window is
+// refused and its address is treated as a navigation of the panel.
+void WinBrowserEventSink::NewWindow3Event(DISPPARAMS& parameters)
+{
+    if (parameters.cArgs < 5) return;
+    SetCancel(Argument(parameters, 3));
+    const std::string url = NarrowText(TextOf(Argument(parameters, 0)));
+    if (!url.empty()) events_.BrowserBeforeNavigate(url);
+}
+
+}  // namespace platform::windows

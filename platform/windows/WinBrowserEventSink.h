@@ -1,0 +1,54 @@
+// The event sink of the system's WebBrowser control: an IDispatch connected
+// to DWebBrowserEvents2. It hands the before-navigate event to BrowserEvents
+// (and cancels when asked) and stops every new window: the panel's rule is
+// that nothing opens inside the launcher except its own page, so a link that
+// asks for a new window is cancelled and its address goes through the same
+// rule as any later navigation.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <string>
+
+#include "platform/WindowSystem.h"
+
+namespace platform::windows {
+
+class WinBrowserEventSink : public IDispatch {
+public:
+    explicit WinBrowserEventSink(BrowserEvents& events) : events_(events) {}
+    virtual ~WinBrowserEventSink() = default;
+
+    // The events stop reaching BrowserEvents (the view is going away while
+    // the control may still hold the sink).
+    void Detach() { attached_ = false; }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override;
+
+    // An address from the control in the launcher's 8-bit text (the ANSI
+    // code page); characters it cannot hold become '?'.
+    static std::string NarrowText(const wchar_t* text);
+
+private:
+    void BeforeNavigate2Event(DISPPARAMS& parameters);
+    void NewWindow2Event(DISPPARAMS& parameters);
+    void NewWindow3Event(DISPPARAMS& parameters);
+
+    BrowserEvents& events_;
+    bool attached_ = true;
+    LONG references_ = 1;
+};
+
+}  // namespace platform::windows

@@ -1,0 +1,133 @@
+#include "platform/windows/WinBrowserView.h"
+
+#include <exdisp.h>
+#include <ocidl.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "platform/windows/WinBrowserEventSink.h"
+#include "platform/windows/WinBrowserSite.h"
+
+namespace platform::windows {
+
+namespace {
+
+std::wstring WideText(const std::string& text)
+{
+    if (text.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+}  // namespace
+
+std::unique_ptr<BrowserView> WinBrowserView::Create(HWND parent, const Rect& bounds, BrowserEvents& events)
+{
+    std::unique_ptr<WinBrowserView> view(new WinBrowserView(parent, bounds, events));
+    if (!view->Embed()) view->Unembed();
+    return view;
+}
+
+WinBrowserView::WinBrowserView(HWND parent, const Rect& bounds, BrowserEvents& events)
+    : parent_(parent), bounds_{bounds.left, bounds.top, bounds.right, bounds.bottom}, events_(events)
+{
+}
+
+WinBrowserView::~WinBrowserView() { Unembed(); }
+
+bool WinBrowserView::Embed()
+{
+    if (parent_ == nullptr) return false;
+    if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                  reinterpret_cast<void**>(&object_))))
+        return false;
+
+    site_ = new WinBrowserSite(parent_, bounds_);
+    if (FAILED(object_->SetClientSite(site_))) return false;
+    ::OleSetContainedObject(object_, TRUE);
+    if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent_, &bounds_))) return false;
+
+    if (FAILED(object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_)))) {
+        browser_ = nullptr;
+        return false;
+    }
+    // Some versions of the control ignore the rectangle of the activation
+    // and keep their default size until told again.
+    browser_->put_Left(bounds_.left);
+    browser_->put_Top(bounds_.top);
+    browser_->put_Width(bounds_.right - bounds_.left);
+    browser_->put_Height(bounds_.bottom - bounds_.top);
+    // Script errors of the page must not open dialogs over the launcher.
+    browser_->put_Silent(VARIANT_TRUE);
+    return ConnectEvents();
+}
+
+bool WinBrowserView::ConnectEvents()
+{
+    IConnectionPointContainer* container = nullptr;
+    if (FAILED(browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))))
+        return false;
+    IConnectionPoint* point = nullptr;
+    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point);
+    container->Release();
+    if (FAILED(found)) return false;
+
+    sink_ = new WinBrowserEventSink(events_);
+    const HRESULT advised = point->Advise(static_cast<IDispatch*>(sink_), &adviseCookie_);
+    point->Release();
+    if (FAILED(advised)) adviseCookie_ = 0;
+    return SUCCEEDED(advised);
+}
+
+// Tears down in the reverse order: the sink is detached first, so that no
+// event reaches a panel that is going away, then the control is closed and
+// released, and the site last.
+void WinBrowserView::Unembed()
+{
+    if (sink_) sink_->Detach();
+    if (browser_ && adviseCookie_ != 0) {
+        IConnectionPointContainer* container = nullptr;
+        if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
+            IConnectionPoint* point = nullptr;
+            if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point))) {
+                point->Unadvise(adviseCookie_);
+                point->Release();
+            }
+            container->Release();
+        }
+        adviseCookie_ = 0;
+    }
+    if (browser_) {
+        browser_->Release();
+        browser_ = nullptr;
+    }
+    if (object_) {
+        object_->Close(OLECLOSE_NOSAVE);
+        object_->SetClientSite(nullptr);
+        object_->Release();
+        object_ = nullptr;
+    }
+    if (sink_) {
+        sink_->Release();
+        sink_ = nullptr;
+    }
+    if (site_) {
+        site_->Release();
+        site_ = nullptr;
+    }
+}
+
+void WinBrowserView::Navigate(const std::string& url)
+{
+    if (browser_ == nullptr) return;
+    BSTR address = ::SysAllocString(WideText(url).c_str());
+    VARIANT empty;
+    ::VariantInit(&empty);
+    browser_->Navigate(address, &empty, &empty, &empty, &empty);
+    ::SysFreeString(address);
+}
+
+}  // namespace platform::windows

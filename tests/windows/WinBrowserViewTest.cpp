@@ -1,0 +1,299 @@
+// The news panel's browser on Win32: the event sink fed with the control's
+// own argument layout, and the real WebBrowser control with a local server
+// that tells which addresses were fetched.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <exdispid.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/windows/WinBrowserEventSink.h"
+#include "platform/windows/WinBrowserView.h"
+#include "platform/windows/WinMainWindow.h"
+#include "platform/windows/WinWindowSystem.h"
+
+namespace {
+
+using platform::windows::WinBrowserEventSink;
+using platform::windows::WinBrowserView;
+
+// Lets the first navigation through and cancels the others, keeping every
+// address it saw.
+struct NavigationRule : platform::BrowserEvents {
+    std::vector<std::string> seen;
+    bool first = true;
+    bool BrowserBeforeNavigate(const std::string& url) override
+    {
+        seen.push_back(url);
+        if (first) {
+            first = false;
+            return false;
+        }
+        return true;
+    }
+};
+
+// The arguments of one event, last argument first, as the control passes
+// them: addresses as variants by reference holding a BSTR, Cancel as a
+// 16-bit Boolean by reference.
+class EventArguments {
+public:
+    explicit EventArguments(std::size_t count) : arguments_(count), holders_(count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            ::VariantInit(&arguments_[i]);
+            ::VariantInit(&holders_[i]);
+        }
+    }
+    ~EventArguments()
+    {
+        for (BSTR text : texts_) ::SysFreeString(text);
+    }
+    EventArguments(const EventArguments&) = delete;
+    EventArguments& operator=(const EventArguments&) = delete;
+
+    void TextByReference(std::size_t fromLast, const wchar_t* text)
+    {
+        holders_[fromLast].vt = VT_BSTR;
+        holders_[fromLast].bstrVal = Keep(text);
+        arguments_[fromLast].vt = VT_BYREF | VT_VARIANT;
+        arguments_[fromLast].pvarVal = &holders_[fromLast];
+    }
+    void Text(std::size_t fromLast, const wchar_t* text)
+    {
+        arguments_[fromLast].vt = VT_BSTR;
+        arguments_[fromLast].bstrVal = Keep(text);
+    }
+    void Cancel(std::size_t fromLast)
+    {
+        arguments_[fromLast].vt = VT_BYREF | VT_BOOL;
+        arguments_[fromLast].pboolVal = &cancel;
+    }
+    HRESULT FireAt(WinBrowserEventSink& sink, DISPID id)
+    {
+        DISPPARAMS parameters{arguments_.data(), nullptr, static_cast<UINT>(arguments_.size()), 0};
+        return sink.Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    }
+
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+
+private:
+    BSTR Keep(const wchar_t* text) { return texts_.emplace_back(::SysAllocString(text)); }
+
+    std::vector<VARIANT> arguments_;
+    std::vector<VARIANT> holders_;
+    std::vector<BSTR> texts_;
+};
+
+// BeforeNavigate2(pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel)
+VARIANT_BOOL BeforeNavigate2(WinBrowserEventSink& sink, const wchar_t* url)
+{
+    EventArguments arguments(7);
+    arguments.TextByReference(5, url);
+    arguments.Cancel(0);
+    arguments.FireAt(sink, DISPID_BEFORENAVIGATE2);
+    return arguments.cancel;
+}
+
+TEST(WinBrowserEventSink, BeforeNavigateHandsTheAddressOnAndCancelsWhenAsked)
+{
+    NavigationRule rule;
+    auto* sink = new WinBrowserEventSink(rule);
+
+    EXPECT_EQ(BeforeNavigate2(*sink, L"http://news.example/launcher.php"), VARIANT_FALSE);
+    EXPECT_EQ(BeforeNavigate2(*sink, L"HTTPS://news.example/forum?id=1&x=2"), VARIANT_TRUE);
+    EXPECT_EQ(BeforeNavigate2(*sink, L"mailto:gm@example.test"), VARIANT_TRUE);
+
+    const std::vector<std::string> expected = {"http://news.example/launcher.php",
+                                               "HTTPS://news.example/forum?id=1&x=2", "mailto:gm@example.test"};
+    EXPECT_EQ(rule.seen, expected);
+    sink->Release();
+}
+
+TEST(WinBrowserEventSink, AddressesBecomeTextOfTheAnsiCodePage)
+{
+    NavigationRule rule;
+    auto* sink = new WinBrowserEventSink(rule);
+    BeforeNavigate2(*sink, L"http://example.test/caf\u00e9");
+    BeforeNavigate2(*sink, L"");
+    ASSERT_EQ(rule.seen.size(), 2u);
+    // Wine's default ANSI code page here is 1252, where the letter is 0xE9.
+    if (::GetACP() == 1252) {
+        EXPECT_EQ(rule.seen[0], "http://example.test/caf\xE9");
+    }
+    EXPECT_EQ(rule.seen[1], "");
+    sink->Release();
+}
+
+TEST(WinBrowserEventSink, NewWindowsAreRefusedAndTheirAddressFollowsTheRule)
+{
+    NavigationRule rule;
+    rule.first = false;
+    auto* sink = new WinBrowserEventSink(rule);
+
+    // NewWindow2(ppDisp, Cancel)
+    EventArguments second(2);
+    second.Cancel(0);
+    second.FireAt(*sink, DISPID_NEWWINDOW2);
+    EXPECT_EQ(second.cancel, VARIANT_TRUE);
+    EXPECT_TRUE(rule.seen.empty());
+
+    // NewWindow3(ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl)
+    EventArguments third(5);
+    third.Cancel(3);
+    third.Text(1, L"http://news.example/launcher.php");
+    third.Text(0, L"http://news.example/popup");
+    third.FireAt(*sink, DISPID_NEWWINDOW3);
+    EXPECT_EQ(third.cancel, VARIANT_TRUE);
+    EXPECT_EQ(rule.seen, std::vector<std::string>{"http://news.example/popup"});
+    sink->Release();
+}
+
+TEST(WinBrowserEventSink, ADetachedSinkNoLongerReachesThePanel)
+{
+    NavigationRule rule;
+    auto* sink = new WinBrowserEventSink(rule);
+    sink->Detach();
+    EXPECT_EQ(BeforeNavigate2(*sink, L"http://news.example/"), VARIANT_FALSE);
+    EXPECT_TRUE(rule.seen.empty());
+    sink->Release();
+}
+
+TEST(WinBrowserEventSink, ShortArgumentListsAreIgnored)
+{
+    NavigationRule rule;
+    auto* sink = new WinBrowserEventSink(rule);
+    EventArguments arguments(2);
+    arguments.Cancel(0);
+    EXPECT_EQ(arguments.FireAt(*sink, DISPID_BEFORENAVIGATE2), S_OK);
+    EXPECT_EQ(arguments.cancel, VARIANT_FALSE);
+    EXPECT_TRUE(rule.seen.empty());
+    sink->Release();
+}
+
+// A loopback HTTP server on its own thread that records the request line of
+// every request and answers each with a small page.
+class LocalServer {
+public:
+    LocalServer()
+    {
+        WSADATA data{};
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        listener_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 8);
+        int length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LocalServer()
+    {
+        stopping_ = true;
+        ::closesocket(listener_);
+        thread_.join();
+        ::WSACleanup();
+    }
+
+    std::string Address(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Serve()
+    {
+        while (!stopping_) {
+            SOCKET client = ::accept(listener_, nullptr, nullptr);
+            if (client == INVALID_SOCKET) return;
+            char buffer[4096];
+            const int received = ::recv(client, buffer, sizeof buffer - 1, 0);
+            if (received > 0) {
+                const std::string request(buffer, static_cast<std::size_t>(received));
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(request.substr(0, request.find("\r\n")));
+            }
+            const char reply[] =
+                "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 21\r\n\r\n<html>launcher</html>";
+            ::send(client, reply, sizeof reply - 1, 0);
+            ::closesocket(client);
+        }
+    }
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+void PumpFor(platform::windows::WinWindowSystem& system, DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < milliseconds) {
+        system.ProcessPendingMessages();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+TEST(WinBrowserView, TheRealControlAsksBeforeEachNavigationAndNeverFetchesACancelledOne)
+{
+    platform::windows::WinWindowSystem system;
+    system.Initialize();
+    struct : platform::WindowEvents {
+        void HostMouseDown(platform::MouseButton, std::uint32_t, int, int, bool) override {}
+        void HostMouseMove(std::uint32_t, int, int) override {}
+        void HostMouseUp(platform::MouseButton, std::uint32_t, int, int) override {}
+        void HostMouseLeft() override {}
+        void HostKeyChar(char) override {}
+        void HostCloseRequested() override {}
+    } windowEvents;
+    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
+    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
+    window->ShowAt(0, 0);
+
+    LocalServer server;
+    NavigationRule rule;
+    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
+    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
+
+    // The control's window lies where the panel belongs.
+    HWND child = ::GetWindow(static_cast<platform::windows::WinMainWindow*>(window.get())->Handle(), GW_CHILD);
+    ASSERT_NE(child, nullptr);
+    RECT placed{};
+    ::GetWindowRect(child, &placed);
+    EXPECT_EQ(placed.right - placed.left, 800);
+    EXPECT_EQ(placed.bottom - placed.top, 480);
+
+    view->Navigate(server.Address("/launcher.php"));
+    PumpFor(system, 1500);
+    view->Navigate(server.Address("/cancelled"));
+    PumpFor(system, 1500);
+
+    const std::vector<std::string> expected = {server.Address("/launcher.php"), server.Address("/cancelled")};
+    EXPECT_EQ(rule.seen, expected);
+    for (const std::string& request : server.Requests()) EXPECT_EQ(request.find("/cancelled"), std::string::npos);
+    view.reset();
+    window.reset();
+}
+
+}  // namespace
