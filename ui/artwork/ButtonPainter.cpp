@@ -181,7 +181,7 @@ Canvas ButtonPainter::Caption(const Canvas& backdrop, CaptionGlyph glyph, Look l
     Canvas face = backdrop;
     const float w = Width(face);
     const float h = Height(face);
-    Color red = Mix(theme.play, Rgb(0xc0302a), 0.35f);
+    Color red = theme.caption;
     if (look == Look::Hover) red = Lighten(Scale(red, 1.25f), 0.1f);
     if (look == Look::Down) red = Scale(red, 0.65f);
 

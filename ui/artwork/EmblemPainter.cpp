@@ -71,11 +71,24 @@ void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool
         },
         [](float, float) { return Color{0.0f, 0.0f, 0.03f, 1.0f}; });
 
+    if (radius >= 16.0f) {
+        // Larger sizes have room for a fine gold line inside the jewel.
+        canvas.Fill(
+            box,
+            [=](float px, float py) {
+                const float d = CircleDistance(px, py, cx, cy, jewel - radius * 0.1f);
+                return std::min(Coverage(d), Coverage(-d - 0.8f)) * 0.55f;
+            },
+            [=, &theme](float, float py) { return theme.Gold((py < cy ? 0.75f : 0.5f) * gain); });
+    }
+
     const float capHeight = jewel * 1.2f;
     const float pixelSize = capHeight / kCapsPerEm;
     const TextMask letter = letters_.Render(Initial(theme.name), pixelSize, 0.0f, 4);
-    const int caps = letters_.CapHeight(pixelSize);
-    const Placement at = CentreText(letter, cx, cy, caps);
+    // Centred by its ink, so that accents and tails stay inside the disc.
+    const Box ink = letter.mask.Ink(0.3f);
+    const Placement at{static_cast<int>(std::lround(cx - (ink.x + ink.w * 0.5f))),
+                       static_cast<int>(std::lround(cy - (ink.y + ink.h * 0.5f)))};
     if (radius >= 12.0f) {
         ornaments_.GoldLettering(canvas, letter, at.left, at.top, 0.0f, gain * 1.05f);
     } else {

@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --out           the folder for the files (default ./generated)\n"
     "  --base          the dark stone and metal colour (default 17163a)\n"
     "  --accent        the gold of trims and letters (default d4a550)\n"
-    "  --play          the Play button's face and the caption buttons (default a3241c)\n"
+    "  --play          the Play button's face (default a3241c)\n"
     "  --fonts         the folder with the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)\n"
     "  --sample-title  the title shown in the preview only (default: the name and a game version)\n";
 
