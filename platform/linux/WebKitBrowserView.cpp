@@ -1,0 +1,224 @@
+#include "platform/linux/WebKitBrowserView.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform::linux_gtk {
+
+namespace {
+
+// Owns one reference to a GObject.
+template <class T>
+class GObjectRef {
+public:
+    GObjectRef() = default;
+    explicit GObjectRef(T* object) : object_(object) {}
+    ~GObjectRef()
+    {
+        if (object_ != nullptr)
+            g_object_unref(object_);
+    }
+    GObjectRef(const GObjectRef&) = delete;
+    GObjectRef& operator=(const GObjectRef&) = delete;
+
+    T* get() const { return object_; }
+
+private:
+    T* object_ = nullptr;
+};
+
+// The background the view shows until a page has arrived, and keeps when the
+// page cannot be loaded: dark like the frame around the panel, so that an
+// unreachable server leaves a quiet empty panel rather than a white block.
+constexpr GdkRGBA kEmptyPanelColour{0.06, 0.05, 0.04, 1.0};
+// Pages that set no background of their own expect white beneath them.
+constexpr GdkRGBA kPageDefaultColour{1.0, 1.0, 1.0, 1.0};
+
+const char* RequestAddress(WebKitNavigationAction* action)
+{
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri != nullptr ? uri : "";
+}
+
+class WebKitBrowserView final : public platform::BrowserView {
+public:
+    WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events);
+    ~WebKitBrowserView() override;
+
+    WebKitBrowserView(const WebKitBrowserView&) = delete;
+    WebKitBrowserView& operator=(const WebKitBrowserView&) = delete;
+
+    void Navigate(const std::string& url) override;
+
+private:
+    static gboolean DecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+    static GtkWidget* Create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean LoadFailed(WebKitWebView* view, WebKitLoadEvent event, const gchar* uri, GError* error,
+                               gpointer self);
+    static void DownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+
+    void DecideNavigation(WebKitPolicyDecision* decision);
+    void DecideNewWindow(WebKitPolicyDecision* decision);
+    static void DecideResponse(WebKitPolicyDecision* decision);
+
+    platform::BrowserEvents& events_;
+    GObjectRef<WebKitWebContext> context_;
+    GObjectRef<GtkWidget> view_;
+};
+
+// A context of its own that keeps cookies, caches and storage in memory
+// only: the launcher leaves nothing behind between runs.
+WebKitWebContext* NewEphemeralContext()
+{
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    // One page, shown once: a memory cache for back and forward is wasted.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds,
+                                     platform::BrowserEvents& events)
+    : events_(events),
+      context_(NewEphemeralContext()),
+      view_(GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_context(context_.get()))))
+{
+    GtkWidget* view = view_.get();
+
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    // Scripts may still open windows from a click (those are handed on like
+    // links); pop-ups without one stay blocked.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kEmptyPanelColour);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicy), this);
+    g_signal_connect(view, "create", G_CALLBACK(Create), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(LoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailed), this);
+    g_signal_connect(context_.get(), "download-started", G_CALLBACK(DownloadStarted), this);
+
+    gtk_widget_set_size_request(view, bounds.Width(), bounds.Height());
+    gtk_fixed_put(container, view, bounds.left, bounds.top);
+    gtk_widget_show(view);
+}
+
+WebKitBrowserView::~WebKitBrowserView()
+{
+    GtkWidget* view = view_.get();
+    g_signal_handlers_disconnect_by_data(view, this);
+    g_signal_handlers_disconnect_by_data(context_.get(), this);
+    // The window may have gone first and taken the view with it; our own
+    // reference keeps the object valid to ask.
+    if (gtk_widget_get_parent(view) != nullptr)
+        gtk_widget_destroy(view);
+}
+
+void WebKitBrowserView::Navigate(const std::string& url)
+{
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), url.c_str());
+}
+
+gboolean WebKitBrowserView::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self)
+{
+    auto* browser = static_cast<WebKitBrowserView*>(self);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        browser->DecideNavigation(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        browser->DecideNewWindow(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        DecideResponse(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
+{
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    // WebKit asks again when the server answers with a redirect. That is
+    // still the navigation that was let through, so it continues unasked;
+    // otherwise a launcher page at a redirecting address would be stopped
+    // halfway and leave the panel blank.
+    if (webkit_navigation_action_is_redirect(action)) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    if (events_.BrowserBeforeNavigate(RequestAddress(action))) {
+        webkit_policy_decision_ignore(decision);
+        return;
+    }
+    webkit_policy_decision_use(decision);
+}
+
+// A link or form that targets a new window. The view never opens a second
+// window: the request is put to the events as a navigation (which hand a web
+// address on) and then dropped, whatever they answer.
+void WebKitBrowserView::DecideNewWindow(WebKitPolicyDecision* decision)
+{
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    events_.BrowserBeforeNavigate(RequestAddress(action));
+    webkit_policy_decision_ignore(decision);
+}
+
+// The answer to a navigation that was let through: shown when WebKit can show
+// it, dropped otherwise. WebKit's default would turn an unshowable answer into
+// a download, and the launcher writes no files of that kind.
+void WebKitBrowserView::DecideResponse(WebKitPolicyDecision* decision)
+{
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    webkit_policy_decision_ignore(decision);
+}
+
+// window.open from a click handler arrives here and not as a new-window
+// decision. It is treated like a link with a new-window target: put to the
+// events, and no view is created for it.
+GtkWidget* WebKitBrowserView::Create(WebKitWebView*, WebKitNavigationAction* action, gpointer self)
+{
+    auto* browser = static_cast<WebKitBrowserView*>(self);
+    browser->events_.BrowserBeforeNavigate(RequestAddress(action));
+    return nullptr;
+}
+
+void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+{
+    if (event == WEBKIT_LOAD_COMMITTED)
+        webkit_web_view_set_background_color(view, &kPageDefaultColour);
+}
+
+// Returning TRUE keeps WebKit from loading its own error page into the panel:
+// the panel stays as it was, and the rest of the window goes on working.
+gboolean WebKitBrowserView::LoadFailed(WebKitWebView*, WebKitLoadEvent, const gchar*, GError*, gpointer)
+{
+    return TRUE;
+}
+
+// Downloads the page might still start (a context menu's "save" entries) are
+// stopped: nothing of the page is written to disk.
+void WebKitBrowserView::DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+{
+    webkit_download_cancel(download);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::BrowserView> CreateWebKitView(GtkFixed* container, const platform::Rect& bounds,
+                                                        platform::BrowserEvents& events)
+{
+    return std::make_unique<WebKitBrowserView>(container, bounds, events);
+}
+
+}  // namespace platform::linux_gtk
