@@ -7,4 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-session.sh"
 
 cd "$build_dir/tests/windows"
-wine_run 300 ./WinPlatformTests.exe --gtest_brief=1
+status=0
+wine_run 300 ./WinPlatformTests.exe --gtest_brief=1 || status=1
+wine_run 120 ./WinResourcesTests.exe --gtest_brief=1 || status=1
+exit $status
