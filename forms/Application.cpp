@@ -14,6 +14,8 @@ TApplication::TApplication() : TComponent(nullptr)
 
 TApplication::~TApplication()
 {
+    // The forms go while the application object is still reachable.
+    DestroyComponents();
     if (Application == this) Application = nullptr;
 }
 
@@ -27,7 +29,8 @@ void TApplication::SetTitle(const std::string& title)
 
 void TApplication::FormCreated(TForm* form)
 {
-    form->DoCreate();
+    // With the old order the creation handler ran inside the construction.
+    if (!form->OldCreateOrder()) form->DoCreate();
     if (!mainForm_) mainForm_ = form;
 }
 

@@ -12,6 +12,12 @@ TComponent::TComponent(TComponent* AOwner) : owner_(AOwner)
 TComponent::~TComponent()
 {
     state_ |= csDestroying;
+    DestroyComponents();
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents()
+{
     // Owned components go first, the last created first.
     while (!components_.empty()) {
         TComponent* last = components_.back();
@@ -19,7 +25,6 @@ TComponent::~TComponent()
         last->owner_ = nullptr;
         delete last;
     }
-    if (owner_) owner_->RemoveComponent(this);
 }
 
 TComponent* TComponent::FindComponent(const std::string& name) const

@@ -48,6 +48,15 @@ public:
     void SetDesigning(bool designing);
     virtual void Loaded();
 
+protected:
+    // Marks the component as going away (csDestroying), for code that runs
+    // while its destructors do.
+    void Destroying() { state_ |= csDestroying; }
+    // Destroys the owned components now, the last created first; a
+    // destructor that needs them gone while the object is still whole calls
+    // this first.
+    void DestroyComponents();
+
 private:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);

@@ -25,4 +25,22 @@ private:
     int errorCode_;
 };
 
+// A picture whose bytes cannot be read.
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A stored form description that cannot be read.
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An operation that the object's current state does not allow.
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
 }  // namespace forms

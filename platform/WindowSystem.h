@@ -22,6 +22,7 @@ struct Rect {
     int Height() const { return bottom - top; }
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     bool Empty() const { return right <= left || bottom <= top; }
+    bool operator==(const Rect&) const = default;
 };
 
 // Pixels are 0xAARRGGBB words, rows from the top; alpha is 0xFF everywhere the

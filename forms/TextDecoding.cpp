@@ -1,0 +1,83 @@
+#include "TextDecoding.h"
+
+namespace forms {
+
+namespace {
+
+int defaultCodePage = 1252;
+
+// Code page 1252 from 0x80 to 0x9F; 0 marks the bytes the page leaves unused.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+char32_t DecodeWindowsByte(unsigned char byte, int codePage)
+{
+    if (byte >= 0x80 && byte <= 0x9F) {
+        char32_t c = kWindows1252High[byte - 0x80];
+        // Code page 1254 leaves out the two Z-carons.
+        if (codePage == 1254 && (byte == 0x8E || byte == 0x9E)) c = 0;
+        return c ? c : 0xFFFD;
+    }
+    if (codePage == 1254) {
+        switch (byte) {
+        case 0xD0: return 0x011E;  // Ğ
+        case 0xDD: return 0x0130;  // İ
+        case 0xDE: return 0x015E;  // Ş
+        case 0xF0: return 0x011F;  // ğ
+        case 0xFD: return 0x0131;  // ı
+        case 0xFE: return 0x015F;  // ş
+        default: break;
+        }
+    }
+    return byte;
+}
+
+std::u32string DecodeUtf8(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t c = 0;
+        char32_t minimum = 0;
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            length = 2, c = b & 0x1F, minimum = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3, c = b & 0x0F, minimum = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4, c = b & 0x07, minimum = 0x10000;
+        }
+        bool wellFormed = length > 0 && i + length <= text.size();
+        for (int k = 1; wellFormed && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) wellFormed = false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past Unicode are not UTF-8.
+        if (wellFormed && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) wellFormed = false;
+        if (!wellFormed) {
+            out.push_back(DecodeWindowsByte(b, 1254));
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+void SetDefaultCodePage(int codePage) { defaultCodePage = codePage; }
+int DefaultCodePage() { return defaultCodePage; }
+
+}  // namespace forms
