@@ -1,0 +1,208 @@
+// The single-instance guard: a second copy asks to end, the first runs on,
+// and only a guard read from a stored form checks at all.
+#include "components/one_instance/OneInstance.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/Application.h"
+#include "platform/testing/FakePlatform.h"
+#include "platform/testing/FakeWindowSystem.h"
+
+#ifdef TOLV_WITH_SYSTEM_PLATFORM
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace components {
+namespace {
+
+using platform::testing::FakePlatform;
+using platform::testing::FakeWindowSystem;
+using platform::testing::ScopedPlatform;
+using platform::testing::ScopedWindowSystem;
+
+// Records the names asked for and counts the objects still held.
+class RecordingPlatform : public FakePlatform {
+public:
+    platform::NamedObjectResult OpenNamedObject(const std::string& name) override
+    {
+        names.push_back(name);
+        auto result = FakePlatform::OpenNamedObject(name);
+        if (result.object) result.object = std::make_unique<Counted>(std::move(result.object), held);
+        return result;
+    }
+
+    std::vector<std::string> names;
+    int held = 0;
+
+private:
+    class Counted : public platform::NamedObject {
+    public:
+        Counted(std::unique_ptr<platform::NamedObject> inner, int& count) : inner_(std::move(inner)), count_(count)
+        {
+            ++count_;
+        }
+        ~Counted() override { --count_; }
+
+    private:
+        std::unique_ptr<platform::NamedObject> inner_;
+        int& count_;
+    };
+};
+
+class Guard : public ::testing::Test {
+protected:
+    void SetUp() override { app.SetTitle("World of Warcraft"); }
+
+    // A guard as the stored form makes it: created, its Active read, then
+    // the loaded notification.
+    std::unique_ptr<TOneInstance> LoadGuard(bool active = true)
+    {
+        auto guard = std::make_unique<TOneInstance>(nullptr);
+        guard->BeginLoading();
+        guard->SetActive(active);
+        guard->Loaded();
+        return guard;
+    }
+
+    RecordingPlatform os;
+    ScopedPlatform installedPlatform{os};
+    FakeWindowSystem ws;
+    ScopedWindowSystem installedWindowSystem{ws};
+    forms::TApplication app;
+};
+
+TEST_F(Guard, FirstCopyRunsOnAndHoldsTheNameUntilItGoes)
+{
+    auto guard = LoadGuard();
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(ws.quitPosted, 0);
+    EXPECT_EQ(os.names, std::vector<std::string>{"World of Warcraft"});
+    EXPECT_FALSE(guard->InState(forms::csLoading));
+    EXPECT_EQ(os.held, 1);
+
+    guard.reset();
+    EXPECT_EQ(os.held, 0);
+    EXPECT_FALSE(os.OpenNamedObject("World of Warcraft").alreadyExisted) << "the name went with the guard";
+}
+
+// Whether the guard asks to terminate, for each thing the platform can say
+// and each value of Active. In every case it keeps what it got.
+struct OutcomeCase {
+    const char* name;
+    bool otherCopyRuns;
+    bool objectFails;
+    bool active;
+    bool terminates;
+};
+
+const OutcomeCase kOutcomes[] = {
+    {"AloneActive", false, false, true, false},
+    {"AloneInactive", false, false, false, false},
+    {"SecondCopyActive", true, false, true, true},
+    {"SecondCopyInactive", true, false, false, false},
+    {"NoObjectActive", false, true, true, true},
+    {"NoObjectInactive", false, true, false, false},
+};
+
+class GuardOutcome : public Guard, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(GuardOutcome, TerminatesOnlyWhenActiveAndNotAlone)
+{
+    const OutcomeCase& c = GetParam();
+    std::unique_ptr<platform::NamedObject> firstCopy;
+    if (c.otherCopyRuns) firstCopy = os.OpenNamedObject("World of Warcraft").object;
+    os.failNamedObjects = c.objectFails;
+    const int heldBefore = os.held;
+
+    auto guard = LoadGuard(c.active);
+    EXPECT_EQ(app.Terminated(), c.terminates);
+    EXPECT_EQ(ws.quitPosted, c.terminates ? 1 : 0);
+    EXPECT_EQ(os.held, heldBefore + (c.objectFails ? 0 : 1)) << "the guard keeps its object";
+    guard.reset();
+    EXPECT_EQ(os.held, heldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardOutcome, ::testing::ValuesIn(kOutcomes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Guard, LongTitleNamesTheObjectAfterItsFirst256Characters)
+{
+    std::string title;
+    for (int i = 0; i < 300; ++i) title += static_cast<char>('A' + i % 26);
+    app.SetTitle(title);
+    auto guard = LoadGuard();
+    ASSERT_EQ(os.names.size(), 1u);
+    EXPECT_EQ(os.names[0], title.substr(0, 256));
+}
+
+TEST_F(Guard, CreatedByCodeItNeverChecks)
+{
+    auto firstCopy = os.OpenNamedObject("World of Warcraft");
+    os.names.clear();
+    {
+        TOneInstance guard(nullptr);
+        EXPECT_TRUE(guard.Active());
+    }
+    EXPECT_TRUE(os.names.empty());
+    EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(Guard, ChecksOnceWithTheTitleOfThatMoment)
+{
+    auto guard = LoadGuard();
+    app.SetTitle("Tolvendrik 3.3.5.12340");
+    guard->SetActive(false);
+    guard->Loaded();
+    EXPECT_EQ(os.names, std::vector<std::string>{"World of Warcraft"});
+    EXPECT_EQ(os.held, 1);
+}
+
+#ifdef TOLV_WITH_SYSTEM_PLATFORM
+// With the system's own named objects: a second copy is another process.
+class GuardOnThisSystem : public ::testing::Test {
+protected:
+    void SetUp() override { app.SetTitle("Tolvendrik guard test " + std::to_string(::getpid())); }
+
+    std::unique_ptr<TOneInstance> LoadGuard()
+    {
+        auto guard = std::make_unique<TOneInstance>(nullptr);
+        guard->BeginLoading();
+        guard->Loaded();
+        return guard;
+    }
+
+    // Starts a copy in a child process; true when that copy asked to end.
+    bool CopyInAnotherProcessEnds()
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            forms::TApplication* copy = forms::Application;
+            auto guard = LoadGuard();
+            ::_exit(copy->Terminated() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+
+    std::unique_ptr<platform::Platform> os = platform::CreateSystemPlatform();
+    ScopedPlatform installedPlatform{*os};
+    FakeWindowSystem ws;
+    ScopedWindowSystem installedWindowSystem{ws};
+    forms::TApplication app;
+};
+
+TEST_F(GuardOnThisSystem, SecondCopyEndsWhileTheFirstRunsAndNotAfter)
+{
+    EXPECT_FALSE(CopyInAnotherProcessEnds()) << "alone";
+    auto first = LoadGuard();
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_TRUE(CopyInAnotherProcessEnds()) << "while the first copy runs";
+    first.reset();
+    EXPECT_FALSE(CopyInAnotherProcessEnds()) << "after the first copy ended";
+}
+#endif
+
+}  // namespace
+}  // namespace components

@@ -1,0 +1,165 @@
+// The file side of the Linux platform as the launcher uses it: entries and
+// their attributes, the current directory and its listing, the settings file.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/tests/LinuxTestSupport.h"
+
+namespace platform::linux_os {
+namespace {
+
+using testing::ScopedCurrentDirectory;
+using testing::TempFolder;
+
+struct AttributeCase {
+    const char* name;
+    bool folder;
+    mode_t mode;
+    std::uint32_t expected;
+};
+
+const AttributeCase kAttributeCases[] = {
+    {"Wow.exe", false, 0755, faArchive},
+    {"Data", true, 0755, faDirectory},
+    {".hidden", false, 0644, faArchive | faHidden},
+    {".cache", true, 0755, faDirectory | faHidden},
+    {"realmlist.wtf", false, 0444, faArchive | faReadOnly},
+    {"enGB", true, 0555, faDirectory | faReadOnly},
+    {"ownerWritable", false, 0200, faArchive},
+    {"othersWritable", false, 0402, faArchive},
+    {"nothing", false, 0000, faArchive | faReadOnly},
+};
+
+class EntryAttributes : public ::testing::TestWithParam<AttributeCase> {
+protected:
+    TempFolder root;
+    LinuxPlatform os;
+};
+
+TEST_P(EntryAttributes, AsWindowsWouldReportThem)
+{
+    const AttributeCase& c = GetParam();
+    const std::string path = c.folder ? root.MakeFolder(c.name, c.mode) : root.Write(c.name, "x", c.mode);
+    EXPECT_EQ(os.FindEntry(path), std::optional<std::uint32_t>(c.expected));
+    EXPECT_EQ(os.AttributesOf(path), std::optional<std::uint32_t>(c.expected));
+
+    ScopedCurrentDirectory here(root.Path());
+    const auto listing = os.ListCurrentDirectory();
+    const auto entry = std::find_if(listing.begin(), listing.end(), [&](auto& e) { return e.name == c.name; });
+    ASSERT_NE(entry, listing.end());
+    EXPECT_EQ(entry->attributes, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryAttributes, ::testing::ValuesIn(kAttributeCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             return n;
+                         });
+
+class GameFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root.Write("game/WoW.exe", "MZ");
+        root.MakeFolder("game/data/enGB");
+        root.Write("game/Launcher.INI", "[options]\r\nLauncherTitle = From the file\r\n");
+        ::symlink("data", (root / "game/linked").c_str());
+    }
+    TempFolder root;
+    LinuxPlatform os;
+};
+
+TEST_F(GameFolder, FindsEntriesWhateverTheirCase)
+{
+    EXPECT_EQ(os.FindEntry(root / "game/Wow.exe"), std::optional<std::uint32_t>(faArchive));
+    EXPECT_EQ(os.AttributesOf(root / "game/Data"), std::optional<std::uint32_t>(faDirectory));
+    EXPECT_EQ(os.FindEntry(root / "game/Missing.exe"), std::nullopt);
+    EXPECT_EQ(os.AttributesOf(root / "game/Missing"), std::nullopt);
+    EXPECT_EQ(os.FindEntry(""), std::nullopt);
+}
+
+TEST_F(GameFolder, FileSearchNeedsANameAttributeQueryDoesNot)
+{
+    EXPECT_EQ(os.FindEntry(root / "game/Data/"), std::nullopt);
+    EXPECT_EQ(os.AttributesOf(root / "game/Data/"), std::optional<std::uint32_t>(faDirectory));
+}
+
+TEST_F(GameFolder, LinksCountAsWhatTheyLeadTo)
+{
+    EXPECT_EQ(os.AttributesOf(root / "game/linked"), std::optional<std::uint32_t>(faDirectory));
+    ::symlink("nowhere", (root / "game/broken").c_str());
+    EXPECT_EQ(os.FindEntry(root / "game/broken"), std::optional<std::uint32_t>(faArchive));
+}
+
+TEST_F(GameFolder, ChangesDirectoryWhateverTheCase)
+{
+    ScopedCurrentDirectory restore(root.Path());
+    ASSERT_TRUE(os.ChangeDirectory(root / "GAME/DATA"));
+    EXPECT_EQ(os.CurrentDirectory(), std::filesystem::canonical(root / "game/data").string());
+    EXPECT_FALSE(os.ChangeDirectory(root / "game/missing"));
+    EXPECT_EQ(os.CurrentDirectory(), std::filesystem::canonical(root / "game/data").string()) << "unchanged";
+    EXPECT_FALSE(os.ChangeDirectory(root / "game/WoW.exe")) << "a file";
+}
+
+TEST_F(GameFolder, ListsTheCurrentDirectoryInTheSystemsOrder)
+{
+    ScopedCurrentDirectory here(root / "game");
+    std::vector<std::string> expected;
+    DIR* dir = ::opendir(".");
+    while (const dirent* e = ::readdir(dir)) expected.push_back(e->d_name);
+    ::closedir(dir);
+
+    std::vector<std::string> names;
+    for (const auto& entry : os.ListCurrentDirectory()) names.push_back(entry.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_NE(std::find(names.begin(), names.end(), "."), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), ".."), names.end());
+    for (const auto& entry : os.ListCurrentDirectory()) {
+        if (entry.name == "." || entry.name == ".." || entry.name == "data" || entry.name == "linked") {
+            EXPECT_EQ(entry.attributes, faDirectory) << entry.name;
+        }
+    }
+}
+
+TEST_F(GameFolder, ReadsTheSettingsFileWhateverItsCase)
+{
+    EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Launcher.ini"),
+              "From the file");
+    EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Other.ini"),
+              "Tolvendrik");
+}
+
+TEST(ProgramPath, IsTheRunningProgramsFullPath)
+{
+    LinuxPlatform os;
+    const std::string path = os.ModuleFileName();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(std::filesystem::path(path).filename(), "tolv_linux_platform_tests");
+    EXPECT_TRUE(os.IsFolderSeparator('/'));
+    EXPECT_FALSE(os.IsFolderSeparator('\\'));
+    EXPECT_FALSE(os.IsFolderSeparator(':'));
+}
+
+TEST(SettingsFileStem, DropsTheExtensionIfThereIsOne)
+{
+    LinuxPlatform os;
+    struct Case {
+        const char* program;
+        const char* stem;
+    } cases[] = {
+        {"Launcher", "Launcher"},         {"Launcher.exe", "Launcher"}, {"Launcher.bin", "Launcher"},
+        {"tolv.launcher.x86_64", "tolv.launcher"}, {".launcher", ".launcher"}, {"L", "L"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(os.SettingsFileStem(c.program), c.stem) << c.program;
+}
+
+}  // namespace
+}  // namespace platform::linux_os
