@@ -115,6 +115,9 @@ int ReplaceFileAtomically(const std::string& path, const std::string& bytes)
     // Only a plain file is replaced: never a folder, a device or a pipe that
     // a link of that name might lead to.
     if (exists && (!S_ISREG(old.st_mode) || IsReadOnlyMode(old.st_mode))) return ioAccessDenied;
+    // The rename would replace a file of another user that this one may not
+    // write; Windows refuses to write such a file, and so does the launcher.
+    if (exists && ::access(path.c_str(), W_OK) != 0) return Failure();
 
     TemporaryFile temp(parts.folder, parts.name);
     if (!temp.Valid()) return Failure();

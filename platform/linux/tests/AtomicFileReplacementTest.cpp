@@ -247,6 +247,18 @@ TEST_F(RealmListReplacement, FolderOfAnotherUserGivesAccessDenied)
     }));
 }
 
+TEST_F(RealmListReplacement, FileOfAnotherUserGivesAccessDenied)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ::chmod(root.Path().c_str(), 0755);
+    root.MakeFolder("enGB", 0777);
+    const std::string path = root.Write("enGB/realmlist.wtf", kOldContent, 0644);  // root's
+    TOLV_EXPECT_CHILD_OK(RunInChild([&] {
+        if (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0) return std::string("setuid failed");
+        return ExpectReplacementFails(path, ioAccessDenied, [&] { return ReplaceFileAtomically(path, kNewContent); });
+    }));
+}
+
 TEST(IoCodeFromErrno, MapsOntoTheLaunchersCodes)
 {
     struct Case {
