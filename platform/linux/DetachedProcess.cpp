@@ -59,7 +59,7 @@ void ResetSignals()
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-void ReportAndExit(int reportFd, int error)
+[[noreturn]] void ReportAndExit(int reportFd, int error)
 {
     while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
     }
@@ -74,7 +74,6 @@ void ReportAndExit(int reportFd, int error)
     CloseDescriptorsOnExec(highestFd);
     ::execve(program, argv, environ);
     ReportAndExit(reportFd, errno);
-    ::_exit(127);
 }
 
 }  // namespace
