@@ -1,0 +1,77 @@
+#include "platform/linux/GtkTestJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::linux_gtk {
+
+namespace {
+
+void AppendEscaped(std::string& line, std::string_view field)
+{
+    for (char c : field) {
+        switch (c) {
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        case '\\':
+            line += "\\\\";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+#if TOLV_TEST_JOURNAL
+// Opened, appended and closed for every line, in a single write: a killed
+// process leaves only whole lines, and two copies of the program writing to
+// one journal (the single-instance tests) do not cut into each other's lines.
+void AppendToFile(const char* path, const std::string& line)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t written;
+    do {
+        written = ::write(fd, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    ::close(fd);
+}
+#endif
+
+}  // namespace
+
+std::string GtkTestJournal::FormatLine(std::initializer_list<std::string_view> fields)
+{
+    std::string line;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first) line += '\t';
+        first = false;
+        AppendEscaped(line, field);
+    }
+    line += '\n';
+    return line;
+}
+
+bool GtkTestJournal::CompiledIn() { return TOLV_TEST_JOURNAL != 0; }
+
+void GtkTestJournal::Write([[maybe_unused]] std::initializer_list<std::string_view> fields)
+{
+#if TOLV_TEST_JOURNAL
+    const char* path = std::getenv("TOLVENDRIK_TEST_JOURNAL");
+    if (path == nullptr || *path == '\0') return;
+    AppendToFile(path, FormatLine(fields));
+#endif
+}
+
+}  // namespace platform::linux_gtk

@@ -1,0 +1,220 @@
+#include "platform/linux/GtkWindowSystem.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "platform/linux/GtkCallbackGuard.h"
+#include "platform/linux/GtkMonitorSpan.h"
+#include "platform/linux/GtkNativeWindow.h"
+#include "platform/linux/GtkTestJournal.h"
+#include "platform/linux/GtkText.h"
+
+namespace platform {
+
+std::unique_ptr<WindowSystem> CreateSystemWindowSystem() { return std::make_unique<linux_gtk::GtkWindowSystem>(); }
+
+}  // namespace platform
+
+namespace platform::linux_gtk {
+
+namespace {
+
+// The window's outline, its exact placement and the window manager's move
+// all rest on X11; a Wayland session lets a client do none of them, so take
+// X (XWayland there) whenever it is to be had, and anything else only when
+// it is not.
+void PreferX11Backend() { gdk_set_allowed_backends("x11,*"); }
+
+// GTK names the windows' class (WM_CLASS, what task bars group by) after
+// the program's name, which it would take from the command line. The
+// launcher reads no command line, so name it after its own file.
+void NameProgramAfterItsFile()
+{
+    if (g_get_prgname() != nullptr) return;
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return;
+    path[length] = '\0';
+    gchar* name = g_path_get_basename(path);
+    g_set_prgname(name);
+    g_free(name);
+}
+
+// The layout is in screen pixels and its pictures are drawn unscaled. A
+// high-density desktop would make GTK double every window; keep one window
+// pixel per screen pixel.
+void KeepOnePixelPerPixel()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) gdk_x11_display_set_window_scale(display, 1);
+}
+
+// GLib takes the application's name once and warns at every later call; the
+// title changes during start-up, so only the first one names it. Every title
+// reaches the desktop as the main window's icon name.
+void NameApplicationOnce(const std::string& title)
+{
+    static bool named = false;
+    if (named) return;
+    named = true;
+    g_set_application_name(title.c_str());
+}
+
+// A display that reports no monitors (some bare X servers) still has its
+// screen.
+ScreenSize WholeXScreen(GdkDisplay* display)
+{
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    return {gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+GtkMessageType MessageTypeOf(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case mbIconError:
+        return GTK_MESSAGE_ERROR;
+    case mbIconQuestion:
+        return GTK_MESSAGE_QUESTION;
+    case mbIconWarning:
+        return GTK_MESSAGE_WARNING;
+    case mbIconInformation:
+        return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;
+    }
+}
+
+}  // namespace
+
+void GtkWindowSystem::Initialize()
+{
+    if (initialized_) return;
+    PreferX11Backend();
+    NameProgramAfterItsFile();
+    // No command line is read: GTK gets no arguments to parse.
+    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("Cannot open the display");
+    KeepOnePixelPerPixel();
+    initialized_ = true;
+}
+
+void GtkWindowSystem::EnsureInitialized()
+{
+    if (!initialized_) Initialize();
+}
+
+void GtkWindowSystem::SetApplicationTitle(const std::string& title)
+{
+    title_ = title;
+    NameApplicationOnce(DisplayText(title));
+    for (GtkNativeWindow* window : windows_) window->SetApplicationTitle(title);
+    GtkTestJournal::Write({"title", title});
+}
+
+void GtkWindowSystem::MinimizeApplication()
+{
+    if (GtkNativeWindow* window = MainWindow()) window->Iconify();
+}
+
+std::unique_ptr<NativeWindow> GtkWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,
+                                                                WindowEvents& events)
+{
+    EnsureInitialized();
+    return std::make_unique<GtkNativeWindow>(*this, width, height, surface, events);
+}
+
+void GtkWindowSystem::WindowCreated(GtkNativeWindow& window)
+{
+    windows_.push_back(&window);
+    if (!title_.empty()) window.SetApplicationTitle(title_);
+}
+
+void GtkWindowSystem::WindowDestroyed(GtkNativeWindow& window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), &window), windows_.end());
+}
+
+GtkNativeWindow* GtkWindowSystem::MainWindow() const { return windows_.empty() ? nullptr : windows_.front(); }
+
+void GtkWindowSystem::VirtualScreenSize(int& width, int& height)
+{
+    EnsureInitialized();
+    GdkDisplay* display = gdk_display_get_default();
+    std::vector<Rect> monitors;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle g;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+        monitors.push_back({g.x, g.y, g.x + g.width, g.y + g.height});
+    }
+    ScreenSize span = SpanOfMonitors(monitors);
+    if (span.width == 0 || span.height == 0) span = WholeXScreen(display);
+    width = span.width;
+    height = span.height;
+}
+
+int GtkWindowSystem::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    EnsureInitialized();
+    GtkTestJournal::Write({"messagebox", std::to_string(flags), caption, text});
+
+    GtkNativeWindow* main = MainWindow();
+    GtkWindow* parent = main != nullptr && main->IsVisible() ? GTK_WINDOW(main->Widget()) : nullptr;
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(flags), GTK_BUTTONS_OK, "%s",
+                                               DisplayText(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), DisplayText(caption).c_str());
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    // Closing the box by any means (OK, Enter, Esc, the window manager) is
+    // its one answer.
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return idOk;
+}
+
+void GtkWindowSystem::RunMessageLoop(const std::function<void()>& idle)
+{
+    for (;;) {
+        DispatchPending();
+        if (quitRequested_) break;
+        if (idle) idle();
+        if (quitRequested_) break;
+        g_main_context_iteration(nullptr, TRUE);
+        GtkCallbackGuard::RethrowPending();
+    }
+    // The request is taken: a later loop runs until the next one.
+    quitRequested_ = false;
+    GtkTestJournal::Write({"quit"});
+}
+
+void GtkWindowSystem::DispatchPending()
+{
+    // A quit request stops the loop before the input still queued behind
+    // it: a click that follows Esc must not start anything.
+    while (!quitRequested_ && g_main_context_pending(nullptr)) {
+        g_main_context_iteration(nullptr, FALSE);
+        GtkCallbackGuard::RethrowPending();
+    }
+}
+
+void GtkWindowSystem::PostQuit()
+{
+    quitRequested_ = true;
+    g_main_context_wakeup(nullptr);
+}
+
+void GtkWindowSystem::ProcessPendingMessages()
+{
+    while (g_main_context_pending(nullptr)) {
+        g_main_context_iteration(nullptr, FALSE);
+        GtkCallbackGuard::RethrowPending();
+    }
+}
+
+}  // namespace platform::linux_gtk
