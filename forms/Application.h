@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "SysUtils.h"
 
 namespace forms {
 

@@ -30,6 +30,9 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
+    // A number for the program's own use.
+    int Tag = 0;
+
     const std::string& Name() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
 

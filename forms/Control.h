@@ -85,7 +85,6 @@ public:
     void SetParentFont(bool value);
 
     // Stored and otherwise unused here (no hints, no cursors in the stand-in).
-    int Tag = 0;
     std::string Hint;
     bool ShowHint = false;
     int Cursor = 0;

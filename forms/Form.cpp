@@ -157,10 +157,22 @@ void TForm::Hide()
 
 void TForm::SetVisible(bool visible)
 {
+    if (InState(csLoading)) {
+        showAfterLoading_ = visible;
+        return;
+    }
     if (visible)
         Show();
     else
         Hide();
+}
+
+void TForm::Loaded()
+{
+    TWinControl::Loaded();
+    if (!showAfterLoading_) return;
+    showAfterLoading_ = false;
+    Show();
 }
 
 void TForm::Close()

@@ -93,7 +93,10 @@ public:
     // painting, then the native window at its place.
     virtual void Show();
     virtual void Hide();
+    // Shows or hides; while a stored description is read, showing waits
+    // until the reading is done.
     void SetVisible(bool visible) override;
+    void Loaded() override;
     // Asks the form to close: OnCloseQuery, OnClose, then the main form ends
     // the application and any other form hides.
     virtual void Close();
@@ -162,6 +165,7 @@ private:
     bool oldCreateOrder_ = false;
     bool placed_ = false;
     bool showing_ = false;
+    bool showAfterLoading_ = false;
 
     TWinControl* activeControl_ = nullptr;
     TControl* capture_ = nullptr;
