@@ -1,0 +1,89 @@
+// A reader of the version resource of Windows executables (PE32 and PE32+),
+// for systems that have no version library of their own.
+//
+// The three path-based functions answer like Windows' GetFileVersionInfoSizeA,
+// GetFileVersionInfoA and VerQueryValueA on the same file, with two
+// differences that come from running elsewhere:
+//  - texts are handed out in UTF-8 (the launcher's encoding on Linux), not
+//    in an ANSI code page;
+//  - a block smaller than the size asked for is refused instead of being
+//    filled in part, because a cut block would let later queries run past it.
+//
+// The reader seeks to the few places it needs (headers, section table,
+// resource directory, the resource itself) and never loads the whole file.
+// Every offset and length taken from the file is checked against the file
+// and against the structure that holds it; whatever does not fit reads as
+// "no version resource".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::pe {
+
+// The resource's own length field is 16-bit, so nothing larger is ever read.
+constexpr std::uint32_t kMaxVersionResourceSize = 0xFFFF;
+
+// The fixed record at "\": 13 words, the first one this signature.
+constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
+constexpr std::uint32_t kFixedFileInfoSize = 52;
+
+// What the reader took from its source; for measurements.
+struct ReadStats {
+    std::uint64_t bytesRead = 0;
+    std::uint32_t readCalls = 0;
+};
+
+// Random access to the bytes of an executable.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t Size() const = 0;
+    // Reads exactly `count` bytes at `offset`; false when they are not all there.
+    virtual bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) = 0;
+};
+
+// The bytes of the first version resource (type 16, its first name, its first
+// language), at most kMaxVersionResourceSize of them, cut to the resource's
+// own length; nothing when the source holds no usable one.
+std::optional<std::vector<std::uint8_t>> ExtractVersionResource(ByteSource& source);
+
+// The block size needed for a resource of `resourceSize` bytes: the resource
+// itself plus room for the converted texts.
+std::uint32_t VersionBlockSize(std::size_t resourceSize);
+
+// Lays out a block from resource bytes. False when `size` is too small.
+bool FillVersionBlock(const std::vector<std::uint8_t>& resource, std::uint32_t size, void* block);
+
+// --- Files -------------------------------------------------------------------
+
+// Size of the block the caller must allocate; 0 when the file has no version
+// resource or cannot be read.
+std::uint32_t PeVersionInfoSize(const std::string& path);
+std::uint32_t PeVersionInfoSize(const std::string& path, ReadStats& stats);
+
+// Fills `block` (of `size` bytes) with the file's version data.
+bool PeReadVersionInfo(const std::string& path, std::uint32_t size, void* block);
+bool PeReadVersionInfo(const std::string& path, std::uint32_t size, void* block, ReadStats& stats);
+
+// --- Memory (whole images already in memory; used by the fuzzer) -------------
+
+std::uint32_t VersionInfoSizeFromMemory(const void* data, std::size_t size);
+bool ReadVersionInfoFromMemory(const void* data, std::size_t size, std::uint32_t blockSize, void* block);
+
+// --- Queries -----------------------------------------------------------------
+
+// Locates a value in a block filled by one of the functions above:
+//  "\"                              the 52-byte fixed record (signature checked);
+//  "\VarFileInfo\Translation"       the raw array of 32-bit entries, length in bytes;
+//  "\StringFileInfo\<code>\<key>"   a zero-terminated UTF-8 text (written into
+//                                   the block's spare room), length in bytes
+//                                   including the terminating zero.
+// Names match without regard to letter case. A text ends at its first zero.
+// `value` points into `block`.
+bool VersionBlockQuery(void* block, const std::string& subBlock, const void** value, std::uint32_t* length);
+
+}  // namespace platform::pe
