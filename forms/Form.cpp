@@ -321,6 +321,13 @@ void TForm::HostMouseUp(platform::MouseButton hostButton, std::uint32_t shift, i
     });
 }
 
+void TForm::ReleaseCapture()
+{
+    if (capture_) capture_->clickPending_ = false;
+    capture_ = nullptr;
+    if (native_) native_->ReleaseMouseCapture();
+}
+
 void TForm::HostMouseLeft()
 {
     pointerInside_ = false;

@@ -124,6 +124,9 @@ public:
     // The control that holds the mouse capture (a left press until its
     // release), or null.
     TControl* CaptureControl() const { return capture_; }
+    // Ends the mouse capture, here and in the window system; the press that
+    // took it then raises no click.
+    void ReleaseCapture();
     // The control the pointer was last found over, or null.
     TControl* MouseControl() const { return mouseControl_; }
     // The topmost visible control at a client point, enabled unless

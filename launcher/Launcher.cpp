@@ -1,0 +1,26 @@
+// The program entry: the application object, the main window, the message
+// loop. The program reads no command line.
+#include "forms/Application.h"
+#include "launcher/LauncherState.h"
+#include "launcher/StartupSequence.h"
+#include "platform/Platform.h"
+#include "platform/WindowSystem.h"
+#include "ui/MainForm.h"
+
+int main()
+{
+    auto system = platform::CreateSystemPlatform();
+    platform::Install(system.get());
+    auto windowSystem = platform::CreateSystemWindowSystem();
+    platform::InstallWindowSystem(windowSystem.get());
+    {
+        forms::TApplication application;
+        application.Initialize();
+        application.SetTitle(launcher::kApplicationTitle);
+        application.CreateForm(ui::frmMain);
+        application.Run();
+    }  // the application destroys the main window with its components
+    ui::frmMain = nullptr;
+    launcher::State = {};
+    return 0;
+}
