@@ -369,7 +369,8 @@ private:
         node.keyUnits = (key - at - kNodeHeaderSize) / 2;
         node.valueBegin = Align4(key + 2);
         const std::uint64_t valueBytes = node.type == 1 ? 2u * node.valueLength : node.valueLength;
-        const auto valueEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(node.valueBegin + valueBytes, node.end));
+        const auto valueEnd =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(node.valueBegin + valueBytes, node.end));
         node.childrenBegin = std::min(Align4(valueEnd), node.end);
         return node;
     }
