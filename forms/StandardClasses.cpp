@@ -4,6 +4,7 @@
 #include "GraphicControl.h"
 #include "Image.h"
 #include "Label.h"
+#include "WebBrowser.h"
 
 namespace forms {
 
@@ -197,6 +198,7 @@ void RegisterStandardClasses(TClassRegistry& registry)
     RegisterControl(registry);
     RegisterForm(registry);
     RegisterImageAndLabel(registry);
+    RegisterWebBrowser(registry);
 }
 
 }  // namespace forms

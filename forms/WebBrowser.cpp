@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "forms/Application.h"
+#include "forms/ClassRegistry.h"
+#include "forms/Form.h"
 
 namespace forms {
 
@@ -15,13 +17,14 @@ std::string VarToStr(const OleVariant& value)
     return {};
 }
 
-TWebBrowser::TWebBrowser(TComponent* AOwner) : TComponent(AOwner) {}
+TWebBrowser::TWebBrowser(TComponent* AOwner) : TWinControl(AOwner) {}
 
-// The view goes before the rest of the control: it may still report to it.
+// The view goes first: it may still report to the control while it closes.
 TWebBrowser::~TWebBrowser() { view_.reset(); }
 
 void TWebBrowser::Navigate(const std::string& URL)
 {
+    HandleNeeded();
     if (view_ != nullptr) {
         view_->Navigate(URL);
         return;
@@ -30,12 +33,30 @@ void TWebBrowser::Navigate(const std::string& URL)
     navigationWaiting_ = true;
 }
 
-void TWebBrowser::CreateView(platform::NativeWindow& window)
+void TWebBrowser::CreateWnd()
 {
-    if (view_ != nullptr)
+    if (VisibleInForm())
+        CreateView();
+}
+
+void TWebBrowser::DestroyWnd() { view_.reset(); }
+
+// A browser that was hidden when the form's window was made gets its view
+// when it is shown. (A view once made stays: the system's view cannot hide.)
+void TWebBrowser::VisibleChanged()
+{
+    if (HandleAllocated() && VisibleInForm())
+        CreateView();
+}
+
+void TWebBrowser::CreateView()
+{
+    TForm* form = ParentForm();
+    if (view_ != nullptr || form == nullptr)
         return;
-    view_ = window.CreateBrowserView({Left, Top, Left + Width, Top + Height}, *this);
-    if (!navigationWaiting_)
+    const TPoint origin = OriginInForm();
+    view_ = form->Handle().CreateBrowserView({origin.x, origin.y, origin.x + Width(), origin.y + Height()}, *this);
+    if (!navigationWaiting_ || view_ == nullptr)
         return;
     navigationWaiting_ = false;
     view_->Navigate(waitingURL_);
@@ -57,8 +78,21 @@ bool TWebBrowser::BrowserBeforeNavigate(const std::string& url)
         if (Application != nullptr)
             Application->ShowException(error);
         return true;
+    } catch (...) {
+        if (Application != nullptr)
+            Application->ShowException(Exception("Unknown exception"));
+        return true;
     }
     return cancel;
+}
+
+void RegisterWebBrowser(TClassRegistry& registry)
+{
+    TClassBuilder<TWebBrowser>("TWebBrowser", "TWinControl")
+        .Creatable()
+        .Ignored("ControlData")
+        .Event("OnBeforeNavigate2", &TWebBrowser::OnBeforeNavigate2)
+        .Register(registry);
 }
 
 }  // namespace forms

@@ -1,7 +1,11 @@
-// The browser control: a window of the system's web browser on the form. Its
-// operating-system side is a browser view (platform/WindowSystem.h) made when
-// the form's native window exists; before that, a navigate request waits for
-// it.
+// The browser control: a windowed control whose native side is a browser
+// view of the system (platform/WindowSystem.h), placed in the form's native
+// window over the form's surface.
+//
+// The view is made with the rest of the form's native side, when the control
+// is visible on its form. A navigate request asks for it at once, as the
+// system's browser control needs its window to navigate; without a form the
+// request waits for the view.
 #pragma once
 
 #include <functional>
@@ -9,10 +13,12 @@
 #include <string>
 #include <variant>
 
-#include "Classes.h"
+#include "WinControl.h"
 #include "platform/WindowSystem.h"
 
 namespace forms {
+
+class TClassRegistry;
 
 // The browser's event parameters are variants: empty, a number or a text.
 using OleVariant = std::variant<std::monostate, int, std::string>;
@@ -27,34 +33,38 @@ using TWebBrowserBeforeNavigate2 =
                        const OleVariant& TargetFrameName, const OleVariant& PostData, const OleVariant& Headers,
                        bool& Cancel)>;
 
-class TWebBrowser : public TComponent, private platform::BrowserEvents {
+class TWebBrowser : public TWinControl, private platform::BrowserEvents {
 public:
     explicit TWebBrowser(TComponent* AOwner);
     ~TWebBrowser() override;
 
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-
     TWebBrowserBeforeNavigate2 OnBeforeNavigate2;
 
     // Asks the browser to navigate to `URL`, with no flags, target frame,
-    // post data or headers. Without a view yet, the request waits for it;
-    // a later request replaces a waiting one.
+    // post data or headers. A later request replaces one still waiting.
     void Navigate(const std::string& URL);
 
-    // Makes the browser view on `window` at the control's bounds and carries
-    // out a waiting navigate request. Once only: a second call does nothing.
-    void CreateView(platform::NativeWindow& window);
+    // Whether the native browser view exists.
     bool HasView() const { return view_ != nullptr; }
 
+protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void VisibleChanged() override;
+
 private:
+    void CreateView();
     bool BrowserBeforeNavigate(const std::string& url) override;
 
     std::unique_ptr<platform::BrowserView> view_;
     std::string waitingURL_;
     bool navigationWaiting_ = false;
 };
+
+// Makes TWebBrowser known to stored form descriptions: its bounds and
+// visibility as every control's, and its OnBeforeNavigate2 event. The stored
+// state of the system's control (its size once more, its settings) is
+// accepted and not needed.
+void RegisterWebBrowser(TClassRegistry& registry);
 
 }  // namespace forms
