@@ -8,23 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/common/PeVersionResource.h"
 #include "platform/common/ProfileReader.h"
 #include "platform/linux/AbstractSocketObject.h"
 #include "platform/linux/AtomicFileReplacement.h"
 #include "platform/linux/CaseInsensitivePath.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/DetachedProcess.h"
-
-#if __has_include("platform/common/PeVersionResource.h")
-#include "platform/common/PeVersionResource.h"
-#else
-// Until the version reader arrives, no file has version data.
-namespace platform::pe {
-inline std::uint32_t PeVersionInfoSize(const std::string&) { return 0; }
-inline bool PeReadVersionInfo(const std::string&, std::uint32_t, void*) { return false; }
-inline bool VersionBlockQuery(void*, const std::string&, const void**, std::uint32_t*) { return false; }
-}  // namespace platform::pe
-#endif
 
 namespace platform::linux_os {
 

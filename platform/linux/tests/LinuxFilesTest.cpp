@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/linux/LinuxPlatform.h"
@@ -134,6 +136,35 @@ TEST_F(GameFolder, ReadsTheSettingsFileWhateverItsCase)
               "From the file");
     EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Other.ini"),
               "Tolvendrik");
+}
+
+// Any Windows program with a version resource will do as the game; Wine
+// ships plenty.
+TEST_F(GameFolder, ReadsTheGameVersionWhateverTheFilesCase)
+{
+    const std::string windowsProgram = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winver.exe";
+    if (!std::filesystem::exists(windowsProgram)) GTEST_SKIP() << "no Windows program at " << windowsProgram;
+    std::filesystem::copy_file(windowsProgram, root / "game/WoW.exe", std::filesystem::copy_options::overwrite_existing);
+
+    const std::string asked = root / "game/Wow.exe";
+    std::uint32_t handle = 1;
+    const std::uint32_t size = os.VersionInfoSize(asked, handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::vector<std::uint8_t> block(size);
+    ASSERT_TRUE(os.ReadVersionInfo(asked, handle, size, block.data()));
+
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(os.QueryVersionValue(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_GE(length, 4u);
+    std::uint32_t translation;
+    std::memcpy(&translation, value, 4);
+    char code[9];
+    std::snprintf(code, sizeof code, "%04X%04X", translation & 0xFFFF, translation >> 16);
+    ASSERT_TRUE(os.QueryVersionValue(block.data(), std::string("\\StringFileInfo\\") + code + "\\FileVersion",
+                                     &value, &length));
+    EXPECT_GT(std::strlen(static_cast<const char*>(value)), 0u);
 }
 
 TEST(ProgramPath, IsTheRunningProgramsFullPath)
