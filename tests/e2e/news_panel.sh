@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The news panel of the real launcher under a virtual display, against a page
+# server on 127.0.0.1 and a recording browser that stands in for the
+# desktop's default browser:
+#
+# - the launcher page (at an address that redirects) loads inside the panel
+#   with its pictures, style sheets and scripts, and paints;
+# - links clicked by the pointer and by script, a form, a script redirect, an
+#   automatic refresh, an inline frame's load and a later navigation of that
+#   frame, a new-window link and window.open from a click are each cancelled:
+#   the panel keeps the launcher page, nothing of them reaches the server, and
+#   each address reaches the default browser once;
+# - mailto:, file:, about:, tel: and javascript: links reach nothing, and
+#   neither does a pop-up that the page opens without a click; an address
+#   written HTTP:// in capitals is handed on;
+# - no second window opens, and the launcher leaves no browser data behind;
+# - a launcher page that cannot be reached leaves a working window: the
+#   panel stays empty and Play still ends the launcher.
+#
+# Usage: news_panel.sh LAUNCHER WOW_EXE [SCREENSHOT]
+#        news_panel.sh --host NEWS_VIEW_HOST [SCREENSHOT]
+#   LAUNCHER        the built Launcher program
+#   WOW_EXE         a game executable to put beside it
+#   NEWS_VIEW_HOST  instead of the launcher, the program that hosts the
+#                   browser view alone (no Play button: those checks are
+#                   left out)
+#   SCREENSHOT      where to keep a picture of the window with a news page
+#                   (tests/e2e/news/pages/demo) inside
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/lib.sh"
+news="$here/news"
+
+if [[ ${1:-} == --host ]]; then
+    mode=host
+    program=${2:?news view host program}
+    shift 2
+else
+    mode=launcher
+    program=${1:?launcher program}
+    wow=${2:?game executable}
+    shift 2
+fi
+keep_screenshot=${1:-}
+
+failures=0
+passes=0
+check() {  # check WHAT ACTUAL EXPECTED
+    if [[ "$2" == "$3" ]]; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
+    fi
+}
+
+e2e_init
+e2e_start_x
+e2e_start_wm
+
+# --- The page server ------------------------------------------------------
+server_log="$E2E_TMP/server.log"
+: >"$server_log"
+e2e_spawn python3 "$news/page_server.py" "$news/pages" "$E2E_TMP/port" "$server_log"
+port=$(e2e__poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
+origin="http://127.0.0.1:$port"
+
+# --- A desktop whose default browser is the recording browser --------------
+# GIO finds the default handler of a scheme through mimeapps.list and the
+# .desktop files of XDG_CONFIG_HOME and XDG_DATA_HOME; it does not ask
+# xdg-open or $BROWSER.
+home="$E2E_TMP/home"
+handoffs="$E2E_TMP/handoffs.log"
+: >"$handoffs"
+mkdir -p "$home/.local/share/applications" "$home/.config"
+cat >"$home/.local/share/applications/recording-browser.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Recording browser
+Exec="$news/recording-browser.sh" "$handoffs" %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+NoDisplay=true
+EOF
+cat >"$home/.config/mimeapps.list" <<EOF
+[Default Applications]
+x-scheme-handler/http=recording-browser.desktop
+x-scheme-handler/https=recording-browser.desktop
+EOF
+# The files under the private home. The caches that the graphics driver and
+# fontconfig keep for every program on the desktop are not the launcher's.
+desktop_files() {
+    (cd "$home" && find . -type f | grep -v -e '^\./\.cache/mesa_shader_cache/' -e '^\./\.cache/fontconfig/' | sort)
+}
+initial_files=$(desktop_files)
+
+# A game that only notes that it was started, for the runs that press Play:
+# the launcher starts it natively, without Wine.
+game_log="$E2E_TMP/game.log"
+script_game="$E2E_TMP/script-game"
+printf '#!/bin/sh\necho started >>"%s"\n' "$game_log" >"$script_game"
+chmod +x "$script_game"
+
+# Starts the program on the launcher page at $1, with $2 as the game
+# (default: WOW_EXE); sets $pid and $wid.
+run=0
+start_panel() {
+    local url=$1 game=${2:-${wow:-}} dir
+    run=$((run + 1))
+    # Painting without compositing is lighter and sooner; tests only.
+    local environment=(HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+        XDG_CACHE_HOME="$home/.cache" WEBKIT_DISABLE_COMPOSITING_MODE=1)
+    if [[ $mode == host ]]; then
+        e2e_spawn env "${environment[@]}" "$program" "$url"
+    else
+        dir="$E2E_TMP/game-$run"
+        mkdir -p "$dir/Data/enGB"
+        cp "$program" "$dir/Launcher"
+        cp "$game" "$dir/Wow.exe"
+        printf '[Options]\nLauncherURL=%s\n' "$url" >"$dir/Launcher.ini"
+        (cd "$E2E_TMP" && exec env "${environment[@]}" "$dir/Launcher") &
+        E2E_LAST_PID=$!
+        E2E_PIDS+=("$E2E_LAST_PID")
+    fi
+    pid=$E2E_LAST_PID
+    wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window for $url"
+}
+
+stop_panel() {
+    kill "$pid" 2>/dev/null
+    e2e__wait_pid_gone "$pid" 5 || kill -9 "$pid" 2>/dev/null
+}
+
+# A picture of the program's window; pixels are window coordinates.
+shot() { import -window "$wid" "$1" 2>/dev/null; }
+# "R G B" of a point of the news panel, which lies at (3, 30) in the window.
+panel_pixel() { e2e_pixel "$1" $((3 + $2)) $((30 + $3)); }
+
+wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
+    local deadline=$((SECONDS + ${4:-15}))
+    while :; do
+        shot "$E2E_TMP/poll.png"
+        [[ $(panel_pixel "$E2E_TMP/poll.png" "$1" "$2") == "$3" ]] && return 0
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+# Clicks the pointer on the cell of the page's grid at ROW, COLUMN (the
+# page's style sheet puts its centre at 82 + 155 COLUMN, 25 + 40 ROW).
+click_cell() {
+    xdotool mousemove --window "$wid" $((3 + 82 + 155 * $2)) $((30 + 25 + 40 * $1)) click 1
+}
+
+handed_off() { grep -Fxc -- "$1" "$handoffs"; }
+wait_handoff() {  # wait_handoff ADDRESS
+    e2e__poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
+}
+
+# --- The launcher page ------------------------------------------------------
+start_panel "$origin/news"
+
+if wait_panel_pixel 540 240 "40 200 40"; then
+    check "the page painted with its script's mark" yes yes
+else
+    check "the page painted with its script's mark" no yes
+fi
+check "the redirecting address was followed" "$(grep -c '^GET /news 301$' "$server_log")" 1
+for resource in "/news/ 200" "/news/style.css 200" "/news/script.js 200" "/news/picture.png 200"; do
+    check "loaded: GET $resource" "$(grep -c "^GET $resource\$" "$server_log")" 1
+done
+shot "$E2E_TMP/loaded.png"
+check "style sheet: the page's background" "$(panel_pixel "$E2E_TMP/loaded.png" 5 470)" "32 48 64"
+check "picture shown" "$(panel_pixel "$E2E_TMP/loaded.png" 440 240)" "200 40 40"
+
+# What the page does by itself: an inline frame's load, a link followed by
+# script, an automatic refresh and a script redirect.
+for path in frame scripted-click refresh script-redirect; do
+    wait_handoff "$origin/external/$path" || true
+done
+
+# The pointer on web links, a form and new-window requests.
+declare -A cells=(
+    [link]="0 0" [blank]="0 1" [open]="0 2" [search?q=news]="0 3" [frame-later]="0 4" [upper]="2 0"
+)
+for path in link blank open 'search?q=news' frame-later upper; do
+    click_cell ${cells[$path]}
+    wait_handoff "$origin/external/$path" || true
+done
+
+# Addresses that are not web addresses, then a web link that marks the end:
+# once the marker has arrived, anything clicked before it has been dealt with.
+for cell in "1 0" "1 1" "1 2" "1 3" "1 4"; do
+    click_cell $cell
+done
+click_cell 2 1
+wait_handoff "$origin/external/sentinel" || true
+sleep 1
+
+expected=$(for path in frame scripted-click refresh script-redirect link blank open 'search?q=news' \
+    frame-later upper sentinel; do echo "$origin/external/$path"; done | sort)
+check "every cancelled web address reached the default browser once, and nothing else did" \
+    "$(sort "$handoffs")" "$expected"
+check "no cancelled navigation reached the server" "$(grep -c ' /external/' "$server_log")" 0
+check "the launcher page was loaded once" "$(grep -c '^GET /news/ 200$' "$server_log")" 1
+check "no second window" "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" 1
+
+shot "$E2E_TMP/after.png"
+check "the panel keeps the launcher page" "$(panel_pixel "$E2E_TMP/after.png" 540 240)" "40 200 40"
+check "... and its background" "$(panel_pixel "$E2E_TMP/after.png" 5 470)" "32 48 64"
+check "the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
+stop_panel
+
+check "no cookies, caches or storage left behind" "$(desktop_files)" "$initial_files"
+
+# --- A launcher page as a server would write it, for the screenshot ------------
+if [[ -n $keep_screenshot ]]; then
+    start_panel "$origin/demo/"
+    # The page's header colour in the panel's top-left corner, once painted.
+    wait_panel_pixel 5 5 "42 34 22" || check "the demo page painted" no yes
+    shot "$keep_screenshot"
+    stop_panel
+fi
+
+# --- Launcher pages that cannot be loaded -------------------------------------
+# A port that was just free, so that the connection is refused.
+closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+: >"$handoffs"
+for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launcher.html" \
+    "http://launcher.invalid/news"; do
+    start_panel "$url" "$script_game"
+    # Long enough for the failure and any error page to show.
+    sleep 3
+    shot "$E2E_TMP/unreachable.png"
+    check "$url: the panel is empty and dark" \
+        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }')" dark
+    check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
+    if [[ $mode == launcher ]]; then
+        # Play, at 679, 533 with a size of 105 x 76, ends the launcher.
+        xdotool mousemove --window "$wid" 731 571 click 1
+        check "$url: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
+        check "$url: Play started the game" "$(e2e__poll 5 "the game" cat "$game_log")" started
+        rm -f "$game_log"
+    fi
+    stop_panel
+done
+check "nothing was handed on for unreachable pages" "$(cat "$handoffs")" ""
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
