@@ -64,9 +64,9 @@ std::string LinuxPlatform::ModuleFileName()
 
 std::string LinuxPlatform::SettingsFileStem(const std::string& programFileName) const
 {
-    const auto dot = programFileName.rfind('.');
-    if (dot == std::string::npos || dot == 0) return programFileName;
-    return programFileName.substr(0, dot);
+    // Linux programs carry no extension: the settings file is the program's
+    // whole name followed by ".ini" (Launcher reads Launcher.ini).
+    return programFileName;
 }
 
 // A file search for one name finds no entry for a path that ends in a

@@ -179,17 +179,12 @@ TEST(ProgramPath, IsTheRunningProgramsFullPath)
     EXPECT_FALSE(os.IsFolderSeparator(':'));
 }
 
-TEST(SettingsFileStem, DropsTheExtensionIfThereIsOne)
+TEST(SettingsFileStem, IsTheProgramsWholeName)
 {
     LinuxPlatform os;
-    struct Case {
-        const char* program;
-        const char* stem;
-    } cases[] = {
-        {"Launcher", "Launcher"},         {"Launcher.exe", "Launcher"}, {"Launcher.bin", "Launcher"},
-        {"tolv.launcher.x86_64", "tolv.launcher"}, {".launcher", ".launcher"}, {"L", "L"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(os.SettingsFileStem(c.program), c.stem) << c.program;
+    // Linux programs carry no extension: nothing is cut, dots included.
+    for (const char* program : {"Launcher", "MyLauncher", "tolv.launcher", "Launcher.exe", "L"})
+        EXPECT_EQ(os.SettingsFileStem(program), program);
 }
 
 }  // namespace
