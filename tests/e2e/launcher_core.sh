@@ -9,8 +9,8 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-launcher=${1:?launcher program}
-wow=${2:?game executable with a version resource}
+launcher=$(realpath "${1:?launcher program}")
+wow=$(realpath "${2:?game executable with a version resource}")
 failures=0
 passes=0
 
@@ -20,6 +20,7 @@ check() {  # check WHAT ACTUAL EXPECTED
     else
         failures=$((failures + 1))
         printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
+        return 1
     fi
 }
 
@@ -106,7 +107,7 @@ for c in "${cases[@]}"; do
     if wait_for_journal "$journal" '^shown\t'; then
         check "$name: application title" "$(journal_value "$journal" title)" "$title"
         check "$name: window caption" "$(journal_value "$journal" caption)" "$title"
-        wid=$(e2e_wait_window_pid "$pid" 5)
+        wid=$(e2e_wait_window_pid "$pid" 15)
         check "$name: title on screen" "$(xdotool getwindowname "$wid" 2>/dev/null)" "$title"
     else
         check "$name: window shown" "no" "yes"
@@ -179,9 +180,13 @@ stop_launcher "$pid"
 # --- One copy at a time ----------------------------------------------------
 dir=$(new_game single)
 mkdir -p "$dir/Data/enGB"
+left=$(pgrep -f "$E2E_TMP/game-" | tr '\n' ' ')
+check "no copy left from the cases above" "$left" ""
 start_launcher "$dir"
 first=$pid
 wait_for_journal "$journal" '^shown\t' || check "first copy shown" no yes
+sleep 1
+check "first copy runs" "$(kill -0 "$first" 2>/dev/null && echo yes)" "yes" || cat "$journal" >&2
 printf 'stale\r\n' >"$dir/Data/enGB/realmlist.wtf"
 start_launcher "$dir"
 second=$pid
