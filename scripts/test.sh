@@ -12,7 +12,7 @@ step() { echo; echo "== $* ($(date +%T))"; }
 
 step "Fuzz targets (clang, AddressSanitizer)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzz_ini fuzz_version_reader
 
 step "Windows 32-bit build"
 cmake --preset win32 >/dev/null
