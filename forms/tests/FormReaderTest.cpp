@@ -218,6 +218,14 @@ protected:
         TClassBuilder<TProbe>("TProbe", "TComponent").Creatable().Int("Value", &TProbe::SetValue).Register(registry);
         resources["background.bmp"] = testing::MakeBmp(testing::PixelRows(60, std::vector<std::uint32_t>(80, 0x203040)));
         form = std::make_unique<TestedForm>(nullptr);
+        Bind();
+    }
+    ~FormReaderTest() override { loadedLog = nullptr; }
+
+    // The handlers and the fields of the current form.
+    void Bind()
+    {
+        bindings = TFormBindings{};
         bindings.Field("imgBackground", form->imgBackground);
         bindings.Field("lblTitle", form->lblTitle);
         bindings.Field("imgTitleBar", form->imgTitleBar);
@@ -227,7 +235,6 @@ protected:
         bindings.Handler<TMouseEvent>("imgTitleBarMouseDown",
                                       [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("drag"); });
     }
-    ~FormReaderTest() override { loadedLog = nullptr; }
 
     void Read(std::string_view text)
     {
@@ -240,6 +247,7 @@ protected:
     std::string ErrorOf(const std::string& text)
     {
         form = std::make_unique<TestedForm>(nullptr);
+        Bind();
         try {
             Read(text);
         } catch (const EReadError& e) {
