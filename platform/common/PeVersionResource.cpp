@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace platform::pe {
@@ -112,7 +113,7 @@ public:
         if (!typeDirectory || !(*typeDirectory & kHighBit)) return std::nullopt;
         auto nameDirectory = FindEntry(*typeDirectory & ~kHighBit, std::nullopt);
         if (!nameDirectory || !(*nameDirectory & kHighBit)) return std::nullopt;
-        auto language = FindEntry(*nameDirectory & ~kHighBit, std::nullopt);
+        auto language = ChooseLanguage(*nameDirectory & ~kHighBit);
         if (!language || (*language & kHighBit)) return std::nullopt;
         return DataOf(*language);
     }
@@ -191,29 +192,64 @@ private:
         return range && range->available >= count && source_.ReadAt(range->offset, buffer, count);
     }
 
-    // The data field of a directory entry: the one whose numeric id is
-    // `wantedId`, or the first entry of any kind when no id is wanted.
-    // Directory offsets count from the start of the resource directory.
-    std::optional<std::uint32_t> FindEntry(std::uint32_t directoryOffset, std::optional<std::uint32_t> wantedId)
+    // Calls `visit(id, data)` for each entry of the directory, in order,
+    // until it returns true. Directory offsets count from the start of the
+    // resource directory. False when the directory cannot be read.
+    template <class Visit>
+    bool ScanDirectory(std::uint32_t directoryOffset, Visit visit)
     {
         const std::uint64_t directory = std::uint64_t(resourceRva_) + directoryOffset;
         std::uint8_t header[16];
-        if (!ReadImage(directory, header, sizeof header)) return std::nullopt;
+        if (!ReadImage(directory, header, sizeof header)) return false;
         const std::uint32_t count = std::uint32_t(Word(header + 12)) + Word(header + 14);
 
-        // Entries are read in small batches: the matching one is usually
-        // among the first few, and a bogus count costs no large buffer.
+        // Entries are read in small batches: the one wanted is usually among
+        // the first few, and a bogus count costs no large buffer.
         constexpr std::uint32_t kBatch = 64;
         std::uint8_t entries[kBatch * 8];
         for (std::uint32_t first = 0; first < count; first += kBatch) {
             const std::uint32_t n = std::min(kBatch, count - first);
-            if (!ReadImage(directory + 16 + std::uint64_t(first) * 8, entries, n * 8)) return std::nullopt;
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const std::uint8_t* e = entries + i * 8;
-                if (!wantedId || Dword(e) == *wantedId) return Dword(e + 4);
-            }
+            if (!ReadImage(directory + 16 + std::uint64_t(first) * 8, entries, n * 8)) return false;
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (visit(Dword(entries + i * 8), Dword(entries + i * 8 + 4))) return true;
         }
-        return std::nullopt;
+        return true;
+    }
+
+    // The data field of the entry whose numeric id is `wantedId`, or of the
+    // first entry when no id is wanted.
+    std::optional<std::uint32_t> FindEntry(std::uint32_t directoryOffset, std::optional<std::uint32_t> wantedId)
+    {
+        std::optional<std::uint32_t> found;
+        ScanDirectory(directoryOffset, [&](std::uint32_t id, std::uint32_t data) {
+            if (wantedId && id != *wantedId) return false;
+            found = data;
+            return true;
+        });
+        return found;
+    }
+
+    // A file may hold its version resource in several languages. Windows
+    // then takes the one that suits the user: language-neutral first, then
+    // the user's language, then English, and the first one only when none of
+    // these is there. This reader answers as Windows set to U.S. English does.
+    std::optional<std::uint32_t> ChooseLanguage(std::uint32_t directoryOffset)
+    {
+        static constexpr std::uint32_t kPreferred[] = {
+            0x0000,  // neutral
+            0x0400,  // neutral, the user's default
+            0x0409,  // the user's language: U.S. English
+            0x0009,  // English, no sublanguage
+        };
+        constexpr std::size_t kNotPreferred = std::size(kPreferred);
+        std::optional<std::uint32_t> chosen;
+        std::size_t chosenRank = kNotPreferred + 1;
+        ScanDirectory(directoryOffset, [&](std::uint32_t id, std::uint32_t data) {
+            const std::size_t rank = std::find(std::begin(kPreferred), std::end(kPreferred), id) - kPreferred;
+            if (rank < chosenRank) chosen = data, chosenRank = rank;
+            return chosenRank == 0;
+        });
+        return chosen;
     }
 
     std::optional<FileRange> DataOf(std::uint32_t dataEntryOffset)
@@ -594,8 +630,9 @@ bool VersionBlockQuery(void* block, const std::string& subBlock, const void** va
         if (!node) return false;
     }
 
-    // Strings are texts whatever their type field says; some compilers
-    // write 0 there.
+    // Strings are texts whatever their type field says. Windows hands a
+    // string marked binary (type 0) out as raw bytes, so its UTF-16 reads as
+    // one character in 8 bits; the text it holds is more use to the caller.
     const bool isString = names->size() == 3 && IsStringFileInfo(names->front());
     if (node->type != 1 && !isString) {
         *value = bytes + node->valueBegin;

@@ -7,7 +7,10 @@
 //  - texts are handed out in UTF-8 (the launcher's encoding on Linux), not
 //    in an ANSI code page;
 //  - a block smaller than the size asked for is refused instead of being
-//    filled in part, because a cut block would let later queries run past it.
+//    filled in part, because a cut block would let later queries run past it;
+//  - of a resource held in several languages, the one for a U.S. English
+//    user is read (there is no user language to go by);
+//  - a string whose type says binary is still read as the text it is.
 //
 // The reader seeks to the few places it needs (headers, section table,
 // resource directory, the resource itself) and never loads the whole file.
@@ -46,9 +49,10 @@ public:
     virtual bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) = 0;
 };
 
-// The bytes of the first version resource (type 16, its first name, its first
-// language), at most kMaxVersionResourceSize of them, cut to the resource's
-// own length; nothing when the source holds no usable one.
+// The bytes of the version resource (type 16, its first name; of its
+// languages the one Windows set to U.S. English would take), at most
+// kMaxVersionResourceSize of them, cut to the resource's own length; nothing
+// when the source holds no usable one.
 std::optional<std::vector<std::uint8_t>> ExtractVersionResource(ByteSource& source);
 
 // The block size needed for a resource of `resourceSize` bytes: the resource

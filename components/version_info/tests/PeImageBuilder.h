@@ -117,15 +117,26 @@ struct PeImage {
     std::size_t resource = 0;          // the version resource's bytes
 };
 
-inline PeImage BuildPe(const std::vector<std::uint8_t>& resource, bool pe32Plus = true, std::uint32_t padding = 0)
+// One version resource per language, in this order under the one name.
+using LanguageResources = std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>;
+
+inline PeImage BuildPe(const LanguageResources& languages, bool pe32Plus = true, std::uint32_t padding = 0)
 {
     auto alignUp = [](std::uint32_t n, std::uint32_t a) { return (n + a - 1) & ~(a - 1); };
+    const auto languageCount = static_cast<std::uint32_t>(languages.size());
+    const std::uint32_t firstDataEntry = 0x38 + 16 + 8 * languageCount;
+    std::uint32_t dataOffset = alignUp(firstDataEntry + 16 * languageCount, 16);  // inside the section
+    std::vector<std::uint32_t> dataOffsets;
+    for (const auto& language : languages) {
+        dataOffsets.push_back(dataOffset);
+        dataOffset = alignUp(dataOffset + static_cast<std::uint32_t>(language.second.size()), 16);
+    }
     const std::uint32_t paddingRaw = alignUp(padding, 0x200);
     const std::uint16_t sectionCount = paddingRaw ? 2 : 1;
     const std::uint32_t sectionRva = 0x1000 + alignUp(paddingRaw, 0x1000);
     const std::uint32_t sectionFile = 0x200 + paddingRaw;
-    const std::uint32_t dataOffset = 0x60;  // inside the section
-    const std::uint32_t rawSize = alignUp(dataOffset + static_cast<std::uint32_t>(resource.size()), 0x200);
+    const std::uint32_t virtualSize = dataOffsets.back() + static_cast<std::uint32_t>(languages.back().second.size());
+    const std::uint32_t rawSize = alignUp(virtualSize, 0x200);
     const std::uint16_t optionalSize = pe32Plus ? 240 : 224;
 
     PeImage image;
@@ -164,31 +175,39 @@ inline PeImage BuildPe(const std::vector<std::uint8_t>& resource, bool pe32Plus 
     }
     const std::size_t s = image.sectionHeader;
     std::memcpy(&b[s], ".rsrc", 5);
-    Put32(b, s + 8, dataOffset + static_cast<std::uint32_t>(resource.size()));  // virtual size
+    Put32(b, s + 8, virtualSize);
     Put32(b, s + 12, sectionRva);
     Put32(b, s + 16, rawSize);
     Put32(b, s + 20, sectionFile);
 
-    // Directories: root (type 16) → type (name 1) → name (language 0x409) →
-    // data entry. The root has room for a second entry.
+    // Directories: root (type 16) → type (name 1) → name (the languages) →
+    // data entries. The root has room for a second entry.
     image.rootDirectory = sectionFile;
     image.typeDirectory = sectionFile + 0x20;
     image.nameDirectory = sectionFile + 0x38;
-    image.dataEntry = sectionFile + 0x50;
-    image.resource = sectionFile + dataOffset;
+    image.dataEntry = sectionFile + firstDataEntry;
+    image.resource = sectionFile + dataOffsets.front();
     Put16(b, image.rootDirectory + 14, 1);
     Put32(b, image.rootDirectory + 16, 16);
     Put32(b, image.rootDirectory + 20, 0x80000000u | 0x20);
     Put16(b, image.typeDirectory + 14, 1);
     Put32(b, image.typeDirectory + 16, 1);
     Put32(b, image.typeDirectory + 20, 0x80000000u | 0x38);
-    Put16(b, image.nameDirectory + 14, 1);
-    Put32(b, image.nameDirectory + 16, 0x409);
-    Put32(b, image.nameDirectory + 20, 0x50);
-    Put32(b, image.dataEntry, sectionRva + dataOffset);
-    Put32(b, image.dataEntry + 4, static_cast<std::uint32_t>(resource.size()));
-    std::copy(resource.begin(), resource.end(), b.begin() + image.resource);
+    Put16(b, image.nameDirectory + 14, static_cast<std::uint16_t>(languageCount));
+    for (std::uint32_t i = 0; i < languageCount; ++i) {
+        const std::uint32_t entry = firstDataEntry + 16 * i;
+        Put32(b, image.nameDirectory + 16 + 8 * i, languages[i].first);
+        Put32(b, image.nameDirectory + 20 + 8 * i, entry);
+        Put32(b, sectionFile + entry, sectionRva + dataOffsets[i]);
+        Put32(b, sectionFile + entry + 4, static_cast<std::uint32_t>(languages[i].second.size()));
+        std::copy(languages[i].second.begin(), languages[i].second.end(), b.begin() + sectionFile + dataOffsets[i]);
+    }
     return image;
+}
+
+inline PeImage BuildPe(const std::vector<std::uint8_t>& resource, bool pe32Plus = true, std::uint32_t padding = 0)
+{
+    return BuildPe(LanguageResources{{0x0409, resource}}, pe32Plus, padding);
 }
 
 }  // namespace version_test

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "PeImageBuilder.h"
 #include "VersionFixtures.h"
 
 namespace {
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\Comments", "abc"},
         // Value length in bytes instead of characters.
         StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\FileVersion", "2.5"},
-        // Marked as binary although it is a text.
+        // Marked as binary although it is a text (Windows would give the raw
+        // UTF-16 bytes, "2" when read as 8-bit text).
         StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\ProductVersion", "2.5.0"},
         // No terminating zero: the value's length ends it.
         StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\CompanyName", "Tolv"},
@@ -201,6 +203,44 @@ TEST(StringQueries, TextsStayIntactWhileOthersAreAsked)
     EXPECT_STREQ(held["FileVersion"], "1.0.0.7");
     EXPECT_STREQ(held["OriginalFilename"], "two_translations.exe");
     EXPECT_STREQ(held["SpecialBuild"], "special 1");
+}
+
+// --- Several languages ----------------------------------------------------------
+
+// Which of a file's languages is read: neutral first, then U.S. English (the
+// user's language assumed here), then English, else the first in the file.
+TEST(Languages, TheOneWindowsWouldTakeIsRead)
+{
+    struct Case {
+        std::vector<std::uint16_t> inFile;
+        std::uint16_t read;
+    };
+    const Case cases[] = {
+        {{0x0409}, 0x0409},
+        {{0x0407}, 0x0407},
+        {{0x0401, 0x0409}, 0x0409},
+        {{0x0407, 0x040C}, 0x0407},
+        {{0x0407, 0x0000}, 0x0000},
+        {{0x0409, 0x0400}, 0x0400},
+        {{0x0007, 0x0009}, 0x0009},
+        {{0x0009, 0x0409}, 0x0409},
+        {{0x0001, 0x0003, 0x0409, 0x0809}, 0x0409},
+    };
+    for (const Case& c : cases) {
+        version_test::LanguageResources languages;
+        for (std::uint16_t id : c.inFile) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%04X", id);
+            const std::u16string version(text, text + 4);
+            languages.push_back(
+                {id, version_test::Serialize(version_test::StandardVersion({version_test::Text(u"FileVersion", version)}))});
+        }
+        auto block = Block::FromMemory(version_test::BuildPe(languages).bytes);
+        ASSERT_TRUE(block);
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%04X", c.read);
+        EXPECT_EQ(block->Text("\\StringFileInfo\\040904B0\\FileVersion"), expected) << "first " << c.inFile[0];
+    }
 }
 
 // --- Files without a version resource -----------------------------------------

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "VersionFixtures.h"
 
@@ -252,6 +253,47 @@ std::optional<std::map<std::string, Reading>> ExiftoolReadings(const std::vector
     return readings;
 }
 
+// The languages a file holds its version resource in, in file order: a plain
+// walk of the resource directory, separate from the reader's.
+std::vector<std::uint32_t> VersionLanguages(const std::string& path)
+{
+    const auto b = version_test::FileBytes(path);
+    auto u16 = [&](std::size_t at) -> std::uint32_t { return b.at(at) | (b.at(at + 1) << 8); };
+    auto u32 = [&](std::size_t at) -> std::uint32_t { return u16(at) | (u16(at + 2) << 16); };
+    std::vector<std::uint32_t> languages;
+    try {
+        const std::size_t pe = u32(0x3C);
+        const std::size_t optional = pe + 24;
+        const std::size_t sections = optional + u16(pe + 20);
+        const std::uint32_t resourceRva = u32(optional + (u16(optional) == 0x20B ? 128 : 112));
+        auto fileOffset = [&](std::uint32_t rva) -> std::size_t {
+            for (std::size_t i = 0; i < u16(pe + 6); ++i) {
+                const std::size_t s = sections + 40 * i;
+                if (rva >= u32(s + 12) && rva - u32(s + 12) < std::max(u32(s + 8), u32(s + 16)))
+                    return u32(s + 20) + (rva - u32(s + 12));
+            }
+            throw std::out_of_range("address outside the sections");
+        };
+        const std::size_t base = fileOffset(resourceRva);
+        auto entries = [&](std::size_t directory) {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> list;
+            for (std::size_t i = 0; i < u16(directory + 12) + u16(directory + 14); ++i)
+                list.push_back({u32(directory + 16 + 8 * i), u32(directory + 20 + 8 * i) & 0x7FFFFFFF});
+            return list;
+        };
+        for (const auto& [type, typeDirectory] : entries(base)) {
+            if (type != 16) continue;
+            const auto names = entries(base + typeDirectory);
+            if (names.empty()) break;
+            for (const auto& [language, data] : entries(base + names.front().second)) languages.push_back(language);
+            break;
+        }
+    } catch (const std::out_of_range&) {
+        languages.clear();
+    }
+    return languages;
+}
+
 // --- The comparison ----------------------------------------------------------------
 
 // exiftool names a string after the key as the file spells it ("FileVERSION");
@@ -267,7 +309,7 @@ std::optional<std::string> ExiftoolValue(const Reading& exif, const std::string&
 }
 
 struct Tally {
-    std::size_t files = 0, withVersion = 0, values = 0;
+    std::size_t files = 0, withVersion = 0, values = 0, multilingual = 0;
 };
 
 // Files whose strings exiftool cannot show, with the reason.
@@ -306,6 +348,13 @@ Tally CompareWithExiftool(const std::vector<std::string>& files, const KnownBlin
         }
         EXPECT_EQ((*ours)["FileVersionNumber"], exif.at("FileVersionNumber"));
         if (blindSpots.count(fs::path(file).filename().string())) continue;
+        // With the resource in several languages, exiftool shows the first
+        // in the file; our reader takes the one Windows would (neutral, then
+        // U.S. English, then English), so the two may read different ones.
+        if (VersionLanguages(file).size() > 1) {
+            ++tally.multilingual;
+            continue;
+        }
         // Without a translation list, exiftool still shows the strings of the
         // first string table; a reader that goes by translation finds none.
         if ((*ours)[kTranslationCount] == "0") continue;
@@ -333,8 +382,8 @@ TEST(ExiftoolComparison, WineFilesAgreeInEveryStandardKey)
     const auto files = PeFilesIn(TOLV_WINE_PE_DIRS);
     if (files.empty()) GTEST_SKIP() << "no .dll or .exe files in " << TOLV_WINE_PE_DIRS << " (Debian: wine64)";
     const Tally tally = CompareWithExiftool(files);
-    std::printf("[ compared ] %zu files, %zu with a version resource, %zu values\n", tally.files, tally.withVersion,
-                tally.values);
+    std::printf("[ compared ] %zu files, %zu with a version resource, %zu values; %zu in several languages\n",
+                tally.files, tally.withVersion, tally.values, tally.multilingual);
     EXPECT_GT(tally.values, 0u);
 }
 
