@@ -321,6 +321,22 @@ TEST_F(ImageButtonTest, RedrawOnlyForTheChangesThatCallForIt)
     EXPECT_EQ(Look(button), 'D') << "a disabled button looks the same (it is checked)";
 }
 
+TEST_F(ImageButtonTest, HiddenButtonLeavesNoLookOnItsParent)
+{
+    Dress(button, true, true);
+    form.Repaint();
+    button->SetVisible(false);
+    form.Repaint();
+    const std::size_t before = Presented();
+    button->SetChecked(true);
+    button->Perform(forms::CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Look(button), '-');
+    EXPECT_EQ(Presented(), before);
+    button->SetVisible(true);
+    form.Repaint();
+    EXPECT_EQ(Look(button), 'H') << "its state went on all the same";
+}
+
 TEST_F(ImageButtonTest, PictureWritesCopy)
 {
     auto mine = Solid(20, 10, kNormal);
