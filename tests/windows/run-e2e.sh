@@ -88,7 +88,9 @@ click() {  # click <x> <y>
 answer_box() {  # answer_box <caption>
     local i box
     for ((i = 0; i < 100; i++)); do
-        box=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        # Only the box is mapped: the application window with the same
+        # title has no size, and the main window is not shown yet.
+        box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1)
         if [ -n "$box" ]; then
             sleep 0.3
             xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key Return
@@ -243,12 +245,21 @@ wait_for_file() {
 }
 same_text_nocase() { [ "${1,,}" = "${2,,}" ] || { echo "  [$1] is not [$2]" >&2; return 1; }; }
 
-normal_start
-missing_game
-read_only_realm_list
-second_copy
-play
+cases=${TOLV_E2E_CASES:-normal_start missing_game read_only_realm_list second_copy play}
+# A case that failed half-way may leave its launcher (or a box of it) on the
+# screen, where it would take the next case's clicks.
+end_case() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null && wait_exit "$pid" 10
+    done
+    pids=()
+}
 
-for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+for case in $cases; do
+    "$case"
+    end_case
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
