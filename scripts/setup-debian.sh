@@ -13,7 +13,7 @@ packages=(
   # The Linux program: GTK 3, WebKitGTK 4.1, libjpeg-turbo, the label font
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
   # Seeing and driving the window without a display
-  xvfb xauth xdotool x11-utils imagemagick openbox
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox iproute2 python3
   # An independent reader of version resources, for comparison
   libimage-exiftool-perl
   # The Windows build and its tests

@@ -7,6 +7,7 @@
 #   LAUNCHER  the built Launcher program
 #   WOW_EXE   a Windows executable whose FileVersion is "3, 3, 5, 12340"
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 launcher=$(realpath "${1:?launcher program}")

@@ -28,7 +28,7 @@
 #                   (tests/e2e/news/pages/demo) inside
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/news/own_network.sh"
+source "$here/own_network.sh"
 source "$here/lib.sh"
 news="$here/news"
 
