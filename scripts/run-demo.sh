@@ -14,10 +14,12 @@ rm -rf "$demo"
 mkdir -p "$demo/Data/enGB"
 cp "$here/build/linux/launcher/Launcher" "$demo/Launcher"
 cp "$here/build/linux/launcher/demo/Wow.exe" "$demo/Wow.exe"
-cat > "$demo/Launcher.ini" <<'INI'
+# The news panel shows a local demo page: the server's page is not reachable
+# from every machine.
+cat > "$demo/Launcher.ini" <<INI
 [Options]
 LauncherTitle=Tolvendrik
-LauncherURL=about:blank
+LauncherURL=file://$here/tests/e2e/news/pages/demo/index.html
 INI
 echo "== Demo game folder: $demo"
 
