@@ -27,7 +27,10 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$demo/Launcher"
 fi
 
-# No display: a virtual screen, a small window manager, a screenshot.
+# No display: a virtual screen, a small window manager, a screenshot. On a
+# shared machine another copy of the launcher may be running; a private
+# network namespace keeps this one from seeing it.
+source "$here/tests/e2e/own_network.sh"
 source "$here/tests/e2e/lib.sh"
 e2e_init
 e2e_start_x
