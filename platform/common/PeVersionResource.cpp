@@ -387,8 +387,8 @@ public:
 
 private:
     // A node that starts at `at` inside [.., limit). A length that runs past
-    // the parent is cut to it (a common off-by-padding fault of compilers);
-    // the header and a terminated key must fit.
+    // the parent is cut to it, so that one wrong length spoils no more than
+    // its own node; the header and a terminated key must fit.
     std::optional<Node> NodeAt(std::uint32_t at, std::uint32_t limit) const
     {
         if (at >= limit || limit - at < kNodeHeaderSize) return std::nullopt;
