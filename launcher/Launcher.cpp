@@ -1,5 +1,8 @@
 // The program entry: the application object, the main window, the message
 // loop. The program reads no command line.
+#include <cstdio>
+#include <exception>
+
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
 #include "launcher/StartupSequence.h"
@@ -15,7 +18,13 @@ int main()
     platform::InstallWindowSystem(windowSystem.get());
     {
         forms::TApplication application;
-        application.Initialize();
+        try {
+            application.Initialize();
+        } catch (const std::exception& e) {
+            // No window system to show anything with (no display).
+            std::fprintf(stderr, "Launcher: %s\n", e.what());
+            return 1;
+        }
         application.SetTitle(launcher::kApplicationTitle);
         application.CreateForm(ui::frmMain);
         application.Run();
