@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/linux/GtkCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 #include "platform/linux/GtkInput.h"
 #include "platform/linux/GtkTestJournal.h"
 #include "platform/linux/GtkText.h"
@@ -281,13 +281,13 @@ int GtkNativeWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, void* self
     // GDK's extra double- and triple-press events repeat a press already
     // seen; the click sequence has counted it.
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
-    GtkCallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->ButtonPressed(*event); });
+    CallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->ButtonPressed(*event); });
     return TRUE;
 }
 
 int GtkNativeWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, void* self)
 {
-    GtkCallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->ButtonReleased(*event); });
+    CallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->ButtonReleased(*event); });
     return TRUE;
 }
 
@@ -300,7 +300,7 @@ int GtkNativeWindow::OnMotionNotify(GtkWidget*, GdkEventMotion* event, void* sel
         window->pointerInside_ = true;
         window->leavePending_ = false;
     }
-    GtkCallbackGuard::Run([&] { window->events_.HostMouseMove(ShiftFromGdkState(event->state), x, y); });
+    CallbackGuard::Run([&] { window->events_.HostMouseMove(ShiftFromGdkState(event->state), x, y); });
     return TRUE;
 }
 
@@ -312,7 +312,7 @@ int GtkNativeWindow::OnEnterNotify(GtkWidget*, GdkEventCrossing* event, void* se
     window->leavePending_ = false;
     // Coming in is a move to where the pointer now is: hover looks follow at
     // once, also when the window appears under a pointer that stands still.
-    GtkCallbackGuard::Run([&] {
+    CallbackGuard::Run([&] {
         window->events_.HostMouseMove(ShiftFromGdkState(event->state), PixelOf(event->x), PixelOf(event->y));
     });
     return FALSE;
@@ -320,14 +320,14 @@ int GtkNativeWindow::OnEnterNotify(GtkWidget*, GdkEventCrossing* event, void* se
 
 int GtkNativeWindow::OnLeaveNotify(GtkWidget*, GdkEventCrossing* event, void* self)
 {
-    GtkCallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->PointerLeft(*event); });
+    CallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->PointerLeft(*event); });
     return FALSE;
 }
 
 int GtkNativeWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, void* self)
 {
     const std::optional<char> key = KeyCharFromGdk(event->keyval, event->state);
-    if (key) GtkCallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->events_.HostKeyChar(*key); });
+    if (key) CallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->events_.HostKeyChar(*key); });
     // The window previews characters; the focused child (the browser view)
     // still gets its keys.
     return FALSE;
@@ -335,7 +335,7 @@ int GtkNativeWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, void* self)
 
 int GtkNativeWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, void* self)
 {
-    GtkCallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->events_.HostCloseRequested(); });
+    CallbackGuard::Run([&] { static_cast<GtkNativeWindow*>(self)->events_.HostCloseRequested(); });
     // The form decides; GTK must not destroy the window by itself.
     return TRUE;
 }

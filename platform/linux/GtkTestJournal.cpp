@@ -1,36 +1,15 @@
 #include "platform/linux/GtkTestJournal.h"
 
+#include "platform/common/TestJournal.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace platform::linux_gtk {
 
 namespace {
-
-void AppendEscaped(std::string& line, std::string_view field)
-{
-    for (char c : field) {
-        switch (c) {
-        case '\t':
-            line += "\\t";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        case '\\':
-            line += "\\\\";
-            break;
-        default:
-            line += c;
-        }
-    }
-}
 
 #if TOLV_TEST_JOURNAL
 // Opened, appended and closed for every line, in a single write: a killed
@@ -52,15 +31,7 @@ void AppendToFile(const char* path, const std::string& line)
 
 std::string GtkTestJournal::FormatLine(std::initializer_list<std::string_view> fields)
 {
-    std::string line;
-    bool first = true;
-    for (std::string_view field : fields) {
-        if (!first) line += '\t';
-        first = false;
-        AppendEscaped(line, field);
-    }
-    line += '\n';
-    return line;
+    return TestJournalLine(fields);
 }
 
 bool GtkTestJournal::CompiledIn() { return TOLV_TEST_JOURNAL != 0; }
@@ -68,8 +39,8 @@ bool GtkTestJournal::CompiledIn() { return TOLV_TEST_JOURNAL != 0; }
 void GtkTestJournal::Write([[maybe_unused]] std::initializer_list<std::string_view> fields)
 {
 #if TOLV_TEST_JOURNAL
-    const char* path = std::getenv("TOLVENDRIK_TEST_JOURNAL");
-    if (path == nullptr || *path == '\0') return;
+    const char* path = TestJournalPath();
+    if (path == nullptr) return;
     AppendToFile(path, FormatLine(fields));
 #endif
 }

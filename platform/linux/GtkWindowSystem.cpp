@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/linux/GtkCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 #include "platform/linux/GtkMonitorSpan.h"
 #include "platform/linux/GtkNativeWindow.h"
 #include "platform/linux/GtkTestJournal.h"
@@ -186,7 +186,7 @@ void GtkWindowSystem::RunMessageLoop(const std::function<void()>& idle)
         if (idle) idle();
         if (quitRequested_) break;
         g_main_context_iteration(nullptr, TRUE);
-        GtkCallbackGuard::RethrowPending();
+        CallbackGuard::RethrowPending();
     }
     // The request is taken: a later loop runs until the next one.
     quitRequested_ = false;
@@ -199,7 +199,7 @@ void GtkWindowSystem::DispatchPending()
     // it: a click that follows Esc must not start anything.
     while (!quitRequested_ && g_main_context_pending(nullptr)) {
         g_main_context_iteration(nullptr, FALSE);
-        GtkCallbackGuard::RethrowPending();
+        CallbackGuard::RethrowPending();
     }
 }
 
@@ -213,7 +213,7 @@ void GtkWindowSystem::ProcessPendingMessages()
 {
     while (g_main_context_pending(nullptr)) {
         g_main_context_iteration(nullptr, FALSE);
-        GtkCallbackGuard::RethrowPending();
+        CallbackGuard::RethrowPending();
     }
 }
 

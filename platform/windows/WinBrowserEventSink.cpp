@@ -3,7 +3,7 @@
 #include <exdisp.h>
 #include <exdispid.h>
 
-#include "platform/windows/WinCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 
 namespace platform::windows {
 
@@ -86,7 +86,7 @@ HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, W
 {
     if (parameters == nullptr || !attached_) return S_OK;
     // The control calls us from its own frames: no exception may leave.
-    WinCallbackGuard::Run([&] {
+    CallbackGuard::Run([&] {
         switch (id) {
         case DISPID_BEFORENAVIGATE2:
             BeforeNavigate2Event(*parameters);

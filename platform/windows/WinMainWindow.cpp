@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/windows/WinBrowserView.h"
-#include "platform/windows/WinCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinTestJournal.h"
 #include "platform/windows/WinWindowSystem.h"
@@ -97,7 +97,7 @@ LRESULT CALLBACK WinMainWindow::WindowProc(HWND window, UINT message, WPARAM wPa
     auto* self = reinterpret_cast<WinMainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
     LRESULT result = 0;
-    WinCallbackGuard::Run([&] { result = self->HandleMessage(message, wParam, lParam); });
+    CallbackGuard::Run([&] { result = self->HandleMessage(message, wParam, lParam); });
     return result;
 }
 

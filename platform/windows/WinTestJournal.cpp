@@ -1,36 +1,15 @@
 #include "platform/windows/WinTestJournal.h"
 
+#include "platform/common/TestJournal.h"
+
 #include <windows.h>
 
-#include <cstdlib>
 
 #include "platform/windows/WinHandle.h"
 
 namespace platform::windows {
 
 namespace {
-
-void AppendEscaped(std::string& line, std::string_view field)
-{
-    for (char c : field) {
-        switch (c) {
-        case '\t':
-            line += "\\t";
-            break;
-        case '\n':
-            line += "\\n";
-            break;
-        case '\r':
-            line += "\\r";
-            break;
-        case '\\':
-            line += "\\\\";
-            break;
-        default:
-            line += c;
-        }
-    }
-}
 
 #if TOLV_TEST_JOURNAL
 // Opened, appended and closed for every line, in one write at the end of the
@@ -51,22 +30,14 @@ void AppendToFile(const char* path, const std::string& line)
 
 std::string WinTestJournal::FormatLine(std::initializer_list<std::string_view> fields)
 {
-    std::string line;
-    bool first = true;
-    for (std::string_view field : fields) {
-        if (!first) line += '\t';
-        first = false;
-        AppendEscaped(line, field);
-    }
-    line += '\n';
-    return line;
+    return TestJournalLine(fields);
 }
 
 void WinTestJournal::Write([[maybe_unused]] std::initializer_list<std::string_view> fields)
 {
 #if TOLV_TEST_JOURNAL
-    const char* path = std::getenv("TOLVENDRIK_TEST_JOURNAL");
-    if (path == nullptr || *path == '\0') return;
+    const char* path = TestJournalPath();
+    if (path == nullptr) return;
     AppendToFile(path, FormatLine(fields));
 #endif
 }

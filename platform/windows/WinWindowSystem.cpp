@@ -2,7 +2,7 @@
 
 #include <objbase.h>
 
-#include "platform/windows/WinCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
 #include "platform/windows/WinOwnerWindow.h"
@@ -79,7 +79,7 @@ LRESULT CALLBACK WinWindowSystem::ApplicationWindowProc(HWND window, UINT messag
     auto* self = reinterpret_cast<WinWindowSystem*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
     LRESULT result = 0;
-    WinCallbackGuard::Run([&] { result = self->HandleApplicationMessage(message, wParam, lParam); });
+    CallbackGuard::Run([&] { result = self->HandleApplicationMessage(message, wParam, lParam); });
     return result;
 }
 
@@ -179,7 +179,7 @@ bool WinWindowSystem::DispatchPending()
         }
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);
-        WinCallbackGuard::RethrowPending();
+        CallbackGuard::RethrowPending();
     }
     return !quitRequested_;
 }
@@ -208,7 +208,7 @@ void WinWindowSystem::ProcessPendingMessages()
         }
         ::TranslateMessage(&message);
         ::DispatchMessageA(&message);
-        WinCallbackGuard::RethrowPending();
+        CallbackGuard::RethrowPending();
     }
 }
 

@@ -397,6 +397,8 @@ struct MouseCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
 class GtkWindowMouse : public GtkWindowTest, public ::testing::WithParamInterface<MouseCase> {};
 
 TEST_P(GtkWindowMouse, ReportsPressesAndReleasesInOrder)
@@ -456,6 +458,9 @@ struct LeaveCase {
     std::vector<std::string> expected;
 };
 
+// Cases name themselves in test output (the default would dump their bytes).
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class GtkWindowLeave : public GtkWindowTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 // The window is at (100, 100); screen (1500, 900) is outside it, (140, 150)
@@ -473,13 +478,14 @@ INSTANTIATE_TEST_SUITE_P(
     Crossings, GtkWindowLeave,
     ::testing::Values(
         LeaveCase{"out", "mousemove 1500 900", {"left"}},
-        LeaveCase{"out_and_back", "mousemove 1500 900 mousemove 140 150", {"left", "move 0x00 40,50"}},
+        LeaveCase{"out_and_back", "mousemove 1500 900 sleep 0.3 mousemove 140 150", {"left", "move 0x00 40,50"}},
         // Held: moves keep coming with coordinates outside; gone at the release.
+        // The pauses keep GTK from merging two queued moves into one.
         LeaveCase{"out_while_held",
                   "mousedown 1 mousemove 1500 900 mouseup 1",
                   {"down L 0x08 40,50", "move 0x08 1400,800", "up L 0x00 1400,800", "left"}},
         LeaveCase{"out_and_back_while_held",
-                  "mousedown 1 mousemove 1500 900 mousemove 140 150 mouseup 1",
+                  "mousedown 1 mousemove 1500 900 sleep 0.3 mousemove 140 150 mouseup 1",
                   {"down L 0x08 40,50", "move 0x08 1400,800", "move 0x08 40,50", "up L 0x00 40,50"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

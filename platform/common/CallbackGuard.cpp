@@ -1,19 +1,19 @@
-#include "platform/linux/GtkCallbackGuard.h"
+#include "platform/common/CallbackGuard.h"
 
-namespace platform::linux_gtk {
+namespace platform {
 
 namespace {
-// The GUI runs on one thread; thread_local keeps a stray second GTK thread
+// The GUI runs on one thread; thread_local keeps a stray second GUI thread
 // from mixing its errors into ours all the same.
 thread_local std::exception_ptr pending;
 }  // namespace
 
-void GtkCallbackGuard::Keep(std::exception_ptr error) noexcept
+void CallbackGuard::Keep(std::exception_ptr error) noexcept
 {
     if (!pending) pending = std::move(error);
 }
 
-void GtkCallbackGuard::RethrowPending()
+void CallbackGuard::RethrowPending()
 {
     if (!pending) return;
     std::exception_ptr error = std::move(pending);
@@ -21,4 +21,4 @@ void GtkCallbackGuard::RethrowPending()
     std::rethrow_exception(error);
 }
 
-}  // namespace platform::linux_gtk
+}  // namespace platform
