@@ -213,12 +213,92 @@ void WebKitBrowserView::DownloadStarted(WebKitWebContext*, WebKitDownload* downl
     webkit_download_cancel(download);
 }
 
+// WebKitGTK starts its engine with the first view, which takes about as long
+// as the whole rest of the window's start. Made while the window opens, the
+// view would hold the window back; so it is made once the window is on
+// screen and has had its first paint, and a navigation asked for before then
+// waits for it.
+class DeferredWebKitView final : public platform::BrowserView {
+public:
+    DeferredWebKitView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events)
+        : container_(GTK_WIDGET(g_object_ref(container))),
+          toplevel_(GTK_WIDGET(g_object_ref(gtk_widget_get_toplevel(GTK_WIDGET(container))))),
+          bounds_(bounds),
+          events_(events)
+    {
+        if (gtk_widget_get_mapped(toplevel_.get()))
+            ScheduleMake();
+        else
+            mapHandler_ = g_signal_connect(toplevel_.get(), "map-event", G_CALLBACK(Mapped), this);
+    }
+
+    ~DeferredWebKitView() override
+    {
+        if (mapHandler_ != 0 && g_signal_handler_is_connected(toplevel_.get(), mapHandler_))
+            g_signal_handler_disconnect(toplevel_.get(), mapHandler_);
+        if (idleSource_ != 0)
+            g_source_remove(idleSource_);
+    }
+
+    DeferredWebKitView(const DeferredWebKitView&) = delete;
+    DeferredWebKitView& operator=(const DeferredWebKitView&) = delete;
+
+    void Navigate(const std::string& url) override
+    {
+        if (view_ != nullptr) {
+            view_->Navigate(url);
+            return;
+        }
+        waitingURL_ = url;
+        navigationWaiting_ = true;
+    }
+
+private:
+    static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self)
+    {
+        auto* deferred = static_cast<DeferredWebKitView*>(self);
+        g_signal_handler_disconnect(deferred->toplevel_.get(), deferred->mapHandler_);
+        deferred->mapHandler_ = 0;
+        deferred->ScheduleMake();
+        return FALSE;
+    }
+
+    // Below the priority of GTK's redraws, so the window's first frame goes
+    // out first.
+    void ScheduleMake() { idleSource_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, MakeNow, this, nullptr); }
+
+    static gboolean MakeNow(gpointer self)
+    {
+        auto* deferred = static_cast<DeferredWebKitView*>(self);
+        deferred->idleSource_ = 0;
+        if (gtk_widget_in_destruction(deferred->container_.get()))
+            return G_SOURCE_REMOVE;
+        deferred->view_ = std::make_unique<WebKitBrowserView>(GTK_FIXED(deferred->container_.get()),
+                                                              deferred->bounds_, deferred->events_);
+        if (deferred->navigationWaiting_) {
+            deferred->navigationWaiting_ = false;
+            deferred->view_->Navigate(deferred->waitingURL_);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    GObjectRef<GtkWidget> container_;
+    GObjectRef<GtkWidget> toplevel_;
+    platform::Rect bounds_;
+    platform::BrowserEvents& events_;
+    gulong mapHandler_ = 0;
+    guint idleSource_ = 0;
+    std::string waitingURL_;
+    bool navigationWaiting_ = false;
+    std::unique_ptr<WebKitBrowserView> view_;
+};
+
 }  // namespace
 
 std::unique_ptr<platform::BrowserView> CreateWebKitView(GtkFixed* container, const platform::Rect& bounds,
                                                         platform::BrowserEvents& events)
 {
-    return std::make_unique<WebKitBrowserView>(container, bounds, events);
+    return std::make_unique<DeferredWebKitView>(container, bounds, events);
 }
 
 }  // namespace platform::linux_gtk

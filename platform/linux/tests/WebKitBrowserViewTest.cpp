@@ -205,8 +205,9 @@ protected:
         gtk_container_add(GTK_CONTAINER(window_), fixed_);
         gtk_widget_show_all(window_);
         browser_ = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed_), {3, 30, 803, 510}, events_);
+        // The engine's view is made once the window is on screen.
+        ASSERT_TRUE(RunUntil([&] { return FindView() != nullptr; }));
         view_ = FindView();
-        ASSERT_NE(view_, nullptr);
         g_signal_connect(view_, "load-changed", G_CALLBACK(&WebKitViewTest::LoadChanged), this);
     }
 
@@ -299,6 +300,59 @@ protected:
 };
 
 // --- The launcher page --------------------------------------------------------
+
+// The engine's view is not made while the window opens: the window shows
+// first, and a navigation asked for meanwhile is carried out once the view
+// exists.
+TEST(WebKitViewStart, TheViewIsMadeOnceTheWindowIsOnScreen)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+    RecordingEvents events;
+    auto countViews = [&] {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+        int views = 0;
+        for (GList* child = children; child != nullptr; child = child->next)
+            views += WEBKIT_IS_WEB_VIEW(child->data) ? 1 : 0;
+        g_list_free(children);
+        return views;
+    };
+
+    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events);
+    browser->Navigate("about:blank");
+    RunUntil([] { return !gtk_events_pending(); });
+    EXPECT_EQ(countViews(), 0) << "no view before the window is shown";
+
+    gtk_widget_show_all(window);
+    ASSERT_TRUE(RunUntil([&] { return countViews() == 1; }));
+    EXPECT_TRUE(gtk_widget_get_mapped(window));
+    ASSERT_TRUE(RunUntil([&] { return !events.asked.empty(); }));
+    EXPECT_EQ(events.asked, std::vector<std::string>{"about:blank"}) << "the waiting navigation is carried out";
+
+    browser.reset();
+    EXPECT_EQ(countViews(), 0);
+    gtk_widget_destroy(window);
+}
+
+// A view given up before its window was ever shown leaves nothing behind.
+TEST(WebKitViewStart, AViewGivenUpBeforeTheWindowShowsIsNeverMade)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), fixed);
+    RecordingEvents events;
+    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events);
+    browser->Navigate("about:blank");
+    browser.reset();
+    gtk_widget_show_all(window);
+    RunUntil([] { return !gtk_events_pending(); }, 1000);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    EXPECT_EQ(children, nullptr);
+    g_list_free(children);
+    EXPECT_TRUE(events.asked.empty());
+    gtk_widget_destroy(window);
+}
 
 TEST_F(WebKitViewTest, TheFirstNavigationLoadsThePageAndItsResourcesWithoutAskingForThem)
 {
