@@ -20,8 +20,9 @@ typedef struct _GtkFixed GtkFixed;
 namespace platform::linux_gtk {
 
 // Creates the view at `bounds` (pixels of the container) inside `container`
-// and shows it. The view is destroyed with the returned object. `events` must
-// outlive it.
+// and shows it, once the container's window is on screen (the engine is slow
+// to start; a navigation asked for before then waits). The view is destroyed
+// with the returned object. `events` must outlive it.
 std::unique_ptr<platform::BrowserView> CreateWebKitView(GtkFixed* container, const platform::Rect& bounds,
                                                         platform::BrowserEvents& events);
 
