@@ -103,28 +103,25 @@ check "released outside, Options is normal" "$(shows "$art/btnOptions_normal.bmp
 check "a release outside opens nothing and ends nothing" "$(alive "$pid")" yes
 
 # --- Drag by the title strip ---------------------------------------------------
-xdotool mousemove $((wx + 300)) $((wy + 15)) mousedown 1
-sleep 0.3
-xdotool mousemove $((wx + 350)) $((wy + 45))
-sleep 0.3
-xdotool mousemove $((wx + 400)) $((wy + 75))
-sleep 0.3
-xdotool mouseup 1
-sleep 0.5
-read -r nx ny _ _ < <(e2e_window_geometry "$wid")
-check "dragging the title text moves the window" "$((nx - wx)) $((ny - wy))" "100 60"
-wx=$nx wy=$ny
-xdotool mousemove $((wx + 300)) $((wy + 15)) mousedown 3
-sleep 0.3
-xdotool mousemove $((wx + 250)) $((wy + 35))
-sleep 0.3
-xdotool mousemove $((wx + 200)) $((wy + 55))
-sleep 0.3
-xdotool mouseup 3
-sleep 0.5
-read -r nx ny _ _ < <(e2e_window_geometry "$wid")
-check "the right button drags too" "$((nx - wx)) $((ny - wy))" "-100 40"
-wx=$nx wy=$ny
+# Presses BUTTON on the title text and moves the pointer by (DX, DY) in two
+# steps; prints how far the window went.
+drag_title() {  # drag_title BUTTON DX DY
+    xdotool mousemove $((wx + 300)) $((wy + 15)) mousedown "$1"
+    sleep 0.3
+    xdotool mousemove $((wx + 300 + $2 / 2)) $((wy + 15 + $3 / 2))
+    sleep 0.3
+    xdotool mousemove $((wx + 300 + $2)) $((wy + 15 + $3))
+    sleep 0.3
+    xdotool mouseup "$1"
+    sleep 0.5
+    local nx ny
+    read -r nx ny _ _ < <(e2e_window_geometry "$wid")
+    echo "$((nx - wx)) $((ny - wy))"
+}
+check "dragging the title text moves the window" "$(drag_title 1 100 60)" "100 60"
+read -r wx wy _ _ < <(e2e_window_geometry "$wid")
+check "the right button drags too" "$(drag_title 3 -100 40)" "-100 40"
+read -r wx wy _ _ < <(e2e_window_geometry "$wid")
 
 # --- Minimise ------------------------------------------------------------------
 xdotool mousemove $((wx + 766)) $((wy + 14)) click 1
