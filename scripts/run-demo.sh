@@ -12,7 +12,7 @@ cmake --build --preset linux --target Launcher demo_wow_exe
 demo="$here/build/demo"
 rm -rf "$demo"
 mkdir -p "$demo/Data/enGB"
-cp "$here/build/linux/launcher/Launcher" "$demo/Launcher"
+cp "$here/build/linux/app/Launcher" "$demo/Launcher"
 cp "$here/build/linux/launcher/demo/Wow.exe" "$demo/Wow.exe"
 # The news panel shows a local demo page: the server's page is not reachable
 # from every machine.

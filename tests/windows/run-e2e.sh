@@ -9,7 +9,7 @@ build_dir=$(cd "${1:?usage: run-e2e.sh <win64-build-dir> [screenshot-folder]}" &
 shot_dir=${2:-$build_dir}
 here=$(cd "$(dirname "$0")" && pwd)
 
-launcher_exe=$build_dir/launcher/Launcher.exe
+launcher_exe=$build_dir/app/Launcher.exe
 wow_exe=$build_dir/tests/windows/WowStub.exe
 for f in "$launcher_exe" "$wow_exe"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
