@@ -1,6 +1,5 @@
 #include "launcher/StartupSequence.h"
 
-#include "forms/Application.h"
 #include "launcher/LauncherState.h"
 #include "launcher/RealmList.h"
 #include "launcher/Settings.h"
@@ -62,14 +61,12 @@ void RunStartupSequence(StartupWindow& window)
     const std::string launcherTitle = ReadSettings(launcherFolder, ProgramFileNameOf(programPath), State);
 
     if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {
-        forms::Application->MessageBox(kMissingGameText, kMissingGameCaption,
-                                       platform::mbOk | platform::mbIconInformation);
-        forms::Application->Terminate();
+        window.ShowMessage(kMissingGameText, kMissingGameCaption, platform::mbOk | platform::mbIconInformation);
+        window.RequestQuit();
         return;
     }
 
     const std::string title = ComposeTitle(launcherTitle, window.FileVersionOf(State.GameExePath));
-    forms::Application->SetTitle(title);
     window.ShowTitle(title);
 
     const RealmListTarget target = LocateRealmList(launcherFolder, dataFolder);

@@ -7,7 +7,9 @@
 
 namespace launcher {
 
-// What the start-up work needs of the main window.
+// What the start-up work needs of the main window and the application around
+// it. The core reaches the application object only through here, so it stays
+// below the window layer and its tests need no real window.
 class StartupWindow {
 public:
     virtual ~StartupWindow() = default;
@@ -15,8 +17,15 @@ public:
     virtual void ShapeOutline() = 0;
     // The "FileVersion" text of a file, through the window's version reader.
     virtual std::string FileVersionOf(const std::string& path) = 0;
-    // Shows the composed title as window caption and title label text.
+    // Shows the composed title as the application's title, then as window
+    // caption and title label text.
     virtual void ShowTitle(const std::string& title) = 0;
+    // A modal message box with the application's owner window; `flags` are
+    // platform::mb* bits.
+    virtual void ShowMessage(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // Asks the application to end: the message loop stops once the current
+    // handler returns.
+    virtual void RequestQuit() = 0;
 };
 
 inline constexpr const char* kApplicationTitle = "World of Warcraft";

@@ -101,9 +101,17 @@ std::string TfrmMain::FileVersionOf(const std::string& path)
 
 void TfrmMain::ShowTitle(const std::string& title)
 {
+    forms::Application->SetTitle(title);
     SetCaption(title);
     lblTitle->SetCaption(title);
 }
+
+void TfrmMain::ShowMessage(const std::string& text, const std::string& caption, unsigned flags)
+{
+    forms::Application->MessageBox(text, caption, flags);
+}
+
+void TfrmMain::RequestQuit() { forms::Application->Terminate(); }
 
 // --- The frame ---------------------------------------------------------------
 

@@ -73,6 +73,8 @@ private:
     void ShapeOutline() override;
     std::string FileVersionOf(const std::string& path) override;
     void ShowTitle(const std::string& title) override;
+    void ShowMessage(const std::string& text, const std::string& caption, unsigned flags) override;
+    void RequestQuit() override;
 
     NewsPanel news_;
 };

@@ -24,7 +24,18 @@ public:
         calls.push_back("version " + path);
         return fileVersion;
     }
-    void ShowTitle(const std::string& title) override { calls.push_back("title " + title); }
+    void ShowTitle(const std::string& title) override
+    {
+        calls.push_back("title " + title);
+        forms::Application->SetTitle(title);
+    }
+    // Passed on to the application object as the main window does, so the
+    // tests see the boxes and the quit in the window system.
+    void ShowMessage(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        forms::Application->MessageBox(text, caption, flags);
+    }
+    void RequestQuit() override { forms::Application->Terminate(); }
 
     std::string fileVersion = "3, 3, 5, 12340";
     std::vector<std::string> calls;

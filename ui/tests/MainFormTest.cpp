@@ -309,7 +309,9 @@ TEST_F(MainFormTest, AnIncompleteGameFolderKeepsTheStoredTitle)
     os.Remove(kFolder + "Wow.exe");
     TfrmMain& form = Create();
     ASSERT_EQ(ws.messageBoxes.size(), 1u);
+    EXPECT_EQ(ws.messageBoxes[0].text, "Tolvendrik Launcher must be in the same folder with WoW.exe");
     EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik Launcher");
+    EXPECT_EQ(ws.messageBoxes[0].flags, 64u);
     EXPECT_EQ(ws.quitPosted, 1);
     EXPECT_EQ(form.Caption(), "Tolvendrik");
     EXPECT_EQ(form.lblTitle->Caption(), "Tolvendrik");
