@@ -38,7 +38,6 @@ void RegisterLauncherClasses()
     if (registered) return;
     registered = true;
     components::RegisterImageButton();
-    forms::RegisterWebBrowser(forms::TClassRegistry::Global());
     forms::TClassBuilder<TVersionInfo>("TVersionInfo", "TComponent").Creatable().Register();
     forms::TClassBuilder<TOneInstance>("TOneInstance", "TComponent")
         .Creatable()

@@ -12,11 +12,7 @@
 #include "platform/linux/GtkTestJournal.h"
 #include "platform/linux/GtkText.h"
 #include "platform/linux/GtkWindowSystem.h"
-
-#if __has_include("platform/linux/WebKitBrowserView.h")
 #include "platform/linux/WebKitBrowserView.h"
-#define TOLV_HAVE_WEBKIT_VIEW 1
-#endif
 
 namespace platform::linux_gtk {
 
@@ -227,14 +223,9 @@ void GtkNativeWindow::BeginSystemMove()
     clicks_.Reset();
 }
 
-std::unique_ptr<BrowserView> GtkNativeWindow::CreateBrowserView([[maybe_unused]] const Rect& bounds,
-                                                                [[maybe_unused]] BrowserEvents& events)
+std::unique_ptr<BrowserView> GtkNativeWindow::CreateBrowserView(const Rect& bounds, BrowserEvents& events)
 {
-#ifdef TOLV_HAVE_WEBKIT_VIEW
     return CreateWebKitView(GTK_FIXED(fixed_), bounds, events);
-#else
-    return nullptr;
-#endif
 }
 
 void GtkNativeWindow::SetApplicationTitle(const std::string& title)
