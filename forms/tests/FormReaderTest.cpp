@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "forms/ClassRegistry.h"
+#include "forms/FormLayout.h"
 #include "forms/FormReader.h"
 #include "forms/FormText.h"
 #include "forms/Image.h"
@@ -16,6 +17,65 @@ namespace forms {
 namespace {
 
 using testing::Rgb;
+
+TEST(FormLayout, PlacesOfTheControlsInClientCoordinates)
+{
+    const TStoredLayout layout = ReadStoredLayout(R"(object frmMain: TfrmMain
+  Left = 217
+  ClientHeight = 633
+  ClientWidth = 806
+  object imgBackground: TImage
+    Width = 806
+    Height = 633
+  end
+  object Panel: TPanel
+    Left = 10
+    Top = 20
+    Width = 100
+    Height = 50
+    object btnInner: TImageButton
+      Left = 5
+      Top = 6
+      Width = 7
+      Height = 8
+    end
+  end
+  object VersionInfo: TVersionInfo
+    Left = 512
+    Top = 584
+  end
+end)");
+    EXPECT_EQ(layout.name, "frmMain");
+    EXPECT_EQ(layout.clientWidth, 806);
+    EXPECT_EQ(layout.clientHeight, 633);
+    struct Expected {
+        const char* name;
+        const char* className;
+        int left, top, width, height;
+    } expected[] = {
+        {"imgBackground", "TImage", 0, 0, 806, 633},  // no Left or Top: at the corner
+        {"Panel", "TPanel", 10, 20, 100, 50},
+        {"btnInner", "TImageButton", 15, 26, 7, 8},  // moved by its parent
+    };
+    ASSERT_EQ(layout.controls.size(), std::size(expected)) << "the component without a size is no control";
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const TStoredPlace& place = layout.controls[i];
+        EXPECT_EQ(place.name, expected[i].name);
+        EXPECT_EQ(place.className, expected[i].className);
+        EXPECT_EQ((std::vector<int>{place.left, place.top, place.width, place.height}),
+                  (std::vector<int>{expected[i].left, expected[i].top, expected[i].width, expected[i].height}))
+            << place.name;
+    }
+    EXPECT_EQ(&layout.Control("btnInner"), &layout.controls[2]);
+    EXPECT_THROW(layout.Control("VersionInfo"), EReadError);
+}
+
+TEST(FormLayout, APlaceThatIsNoIntegerOrABrokenTextIsAnError)
+{
+    EXPECT_THROW(ReadStoredLayout("object f: TForm\n  object a: TImage\n    Width = 'wide'\n    Height = 1\n  end\nend"),
+                 EReadError);
+    EXPECT_THROW(ReadStoredLayout("object f: TForm\n  object a: TImage\n"), EReadError);
+}
 
 TEST(FormText, ValuesOfEveryKind)
 {
