@@ -14,7 +14,6 @@ namespace {
 
 using namespace layout;
 
-constexpr Box kWhole{0, 0, kWindowWidth, kWindowHeight};
 constexpr int kFrameTop = 27;       // the gold bar under the title strip
 constexpr int kDividerTop = 510;    // the gold bar under the news panel
 constexpr int kBandTop = 513;       // the stone band with the buttons
@@ -31,11 +30,12 @@ Frame Grow(Frame f, float by) { return Frame{f.x0 - by, f.y0 - by, f.x1 + by, f.
 
 }  // namespace
 
-BackgroundPainter::BackgroundPainter(const Ornaments& ornaments, const EmblemPainter& emblem, const Font& serifBold)
-    : ornaments_(ornaments), emblem_(emblem), serifBold_(serifBold) {}
+BackgroundPainter::BackgroundPainter(const Layout& layout, const Ornaments& ornaments, const EmblemPainter& emblem,
+                                     const Font& serifBold)
+    : layout_(layout), ornaments_(ornaments), emblem_(emblem), serifBold_(serifBold) {}
 
 Canvas BackgroundPainter::Paint() const {
-    Canvas canvas(kWindowWidth, kWindowHeight, Color{0, 0, 0, 1});
+    Canvas canvas(layout_.windowWidth, layout_.windowHeight, Color{0, 0, 0, 1});
     PaintStone(canvas);
     PaintTitleStrip(canvas);
     PaintNewsPanel(canvas);
@@ -50,7 +50,7 @@ Canvas BackgroundPainter::Paint() const {
 void BackgroundPainter::PaintStone(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
     const Color dusk = Mix(theme.base, Rgb(0x3a1f4f), 0.5f);
-    canvas.Fill(kWhole, Always, [&](float px, float py) {
+    canvas.Fill(Box{0, 0, layout_.windowWidth, layout_.windowHeight}, Always, [&](float px, float py) {
         const float mottle = FractalNoise(px / 70.0f, py / 48.0f, 5, 3u);
         const float vein = FractalNoise(px / 16.0f, py / 11.0f, 3, 9u);
         const float grain = Grain(static_cast<int>(px), static_cast<int>(py), 1u);
@@ -64,7 +64,7 @@ void BackgroundPainter::PaintTitleStrip(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
     // Dark brushed metal, lighter at the top edge; calm under the title so
     // that the white title text reads cleanly.
-    canvas.Fill(Box{0, 0, kWindowWidth, kFrameTop}, Always, [&](float px, float py) {
+    canvas.Fill(Box{0, 0, layout_.windowWidth, kFrameTop}, Always, [&](float px, float py) {
         const float down = py / kFrameTop;
         const float brushed = 0.06f * (ValueNoise(px / 90.0f, py / 1.3f, 17u) - 0.5f);
         const float grain = 0.025f * (Grain(static_cast<int>(px), static_cast<int>(py), 2u) - 0.5f);
@@ -72,23 +72,26 @@ void BackgroundPainter::PaintTitleStrip(Canvas& canvas) const {
         return theme.Stone(light);
     });
     // The window's own edge: a gold rim that follows the rounded corners.
-    const Frame edge{0, 0, static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight) + 20.0f};
+    const Frame edge{0, 0, static_cast<float>(layout_.windowWidth),
+                     static_cast<float>(layout_.windowHeight) + 20.0f};
     ornaments_.Outline(canvas, edge, kCornerRadius, 1.0f, theme.Gold(0.5f));
     ornaments_.Outline(canvas, Grow(edge, -1.0f), kCornerRadius - 1.0f, 1.0f, WithAlpha(theme.Gold(0.9f), 0.35f));
     // A faint shadow above the gold bar sets the strip off from the panel.
-    canvas.Fill(Box{0, kFrameTop - 4, kWindowWidth, 4}, [](float, float py) { return (py - (kFrameTop - 4)) / 4.0f * 0.35f; },
-                [](float, float) { return Color{0, 0, 0, 1}; });
+    canvas.Fill(
+        Box{0, kFrameTop - 4, layout_.windowWidth, 4},
+        [](float, float py) { return (py - (kFrameTop - 4)) / 4.0f * 0.35f; },
+        [](float, float) { return Color{0, 0, 0, 1}; });
 }
 
 void BackgroundPainter::PaintNewsPanel(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
     // The browser covers this area; it shows only for a moment before the
     // page paints, so it is a plain dark field with the emblem sunk in it.
-    const float cx = kNewsPanel.x + kNewsPanel.w * 0.5f;
-    const float cy = kNewsPanel.y + kNewsPanel.h * 0.5f;
-    canvas.Fill(kNewsPanel, Always, [&](float px, float py) {
-        const float dx = (px - cx) / (kNewsPanel.w * 0.6f);
-        const float dy = (py - cy) / (kNewsPanel.h * 0.7f);
+    const float cx = layout_.newsPanel.x + layout_.newsPanel.w * 0.5f;
+    const float cy = layout_.newsPanel.y + layout_.newsPanel.h * 0.5f;
+    canvas.Fill(layout_.newsPanel, Always, [&](float px, float py) {
+        const float dx = (px - cx) / (layout_.newsPanel.w * 0.6f);
+        const float dy = (py - cy) / (layout_.newsPanel.h * 0.7f);
         const float vignette = 1.0f - 0.5f * std::min(1.0f, dx * dx + dy * dy);
         return theme.Stone(0.75f * vignette);
     });
@@ -99,17 +102,20 @@ void BackgroundPainter::PaintNewsPanel(Canvas& canvas) const {
 
 void BackgroundPainter::PaintFrame(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
-    ornaments_.GoldRing(canvas, Frame{0, kFrameTop, kWindowWidth, kWindowHeight}, 0.0f, kFrameWidth);
+    ornaments_.GoldRing(canvas,
+                        Frame{0, kFrameTop, static_cast<float>(layout_.windowWidth),
+                              static_cast<float>(layout_.windowHeight)},
+                        0.0f, kFrameWidth);
     // The bar between the news panel and the band below, lit from above.
     const float shades[] = {0.86f, 0.64f, 0.34f};
     for (int row = 0; row < 3; ++row) {
-        canvas.Fill(Box{1, kDividerTop + row, kWindowWidth - 2, 1}, Always, [&, row](float px, float py) {
+        canvas.Fill(Box{1, kDividerTop + row, layout_.windowWidth - 2, 1}, Always, [&, row](float px, float py) {
             const float sheen = 0.08f * (ValueNoise(px / 9.0f, py / 3.0f, 11u) - 0.5f);
             return theme.Gold(shades[row] + sheen);
         });
     }
     // Gold studs where the bars meet the sides.
-    for (float x : {1.5f, kWindowWidth - 1.5f}) {
+    for (float x : {1.5f, layout_.windowWidth - 1.5f}) {
         ornaments_.Diamond(canvas, x, kDividerTop + 1.5f, 3.0f);
         ornaments_.Diamond(canvas, x, kFrameTop + 1.5f, 3.0f);
     }
@@ -117,7 +123,8 @@ void BackgroundPainter::PaintFrame(Canvas& canvas) const {
 
 void BackgroundPainter::PaintLowerBand(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
-    const Box band{kFrameWidth, kBandTop, kWindowWidth - 2 * kFrameWidth, kWindowHeight - kFrameWidth - kBandTop};
+    const Box band{kFrameWidth, kBandTop, layout_.windowWidth - 2 * kFrameWidth,
+                   layout_.windowHeight - kFrameWidth - kBandTop};
     // Worked stone: a faint lattice cut into it, each groove dark on its
     // upper side and lit on its lower side.
     canvas.Fill(
@@ -142,10 +149,10 @@ void BackgroundPainter::PaintLowerBand(Canvas& canvas) const {
     // little deeper than the frame around it.
     canvas.Fill(
         band,
-        [](float px, float py) {
+        [width = layout_.windowWidth, height = layout_.windowHeight](float px, float py) {
             const float underBar = std::exp(-(py - kBandTop) / 6.0f);
-            const float sides = std::exp(-std::min(px - kFrameWidth, kWindowWidth - kFrameWidth - px) / 6.0f);
-            const float floor = std::exp(-(kWindowHeight - kFrameWidth - py) / 5.0f);
+            const float sides = std::exp(-std::min(px - kFrameWidth, width - kFrameWidth - px) / 6.0f);
+            const float floor = std::exp(-(height - kFrameWidth - py) / 5.0f);
             return std::min(0.7f, 0.65f * underBar + 0.45f * sides + 0.35f * floor);
         },
         [](float, float) { return Color{0, 0, 0.02f, 1}; });
@@ -157,10 +164,10 @@ void BackgroundPainter::PaintSockets(Canvas& canvas) const {
 
     // The Play button sits in a rounded socket ringed with gold, lit from
     // inside by a warm glow.
-    const Frame play = FrameOf(kPlay);
+    const Frame play = FrameOf(layout_.play);
     ornaments_.Shadow(canvas, Grow(play, 6.0f), 16.0f, 4.0f, 0.6f, 1.5f);
     canvas.Fill(
-        Box{kPlay.x - 8, kPlay.y - 8, kPlay.w + 16, kPlay.h + 16},
+        Box{layout_.play.x - 8, layout_.play.y - 8, layout_.play.w + 16, layout_.play.h + 16},
         [=](float px, float py) {
             return Coverage(RoundBoxDistance(px, py, play.x0 - 6, play.y0 - 6, play.x1 + 6, play.y1 + 6, 16.0f));
         },
@@ -177,7 +184,7 @@ void BackgroundPainter::PaintSockets(Canvas& canvas) const {
     ornaments_.Diamond(canvas, play.x0 - 5.5f, play.y0 + (play.y1 - play.y0) * 0.5f, 3.0f);
     ornaments_.Diamond(canvas, play.x1 + 5.5f, play.y0 + (play.y1 - play.y0) * 0.5f, 3.0f);
 
-    for (Box button : {kOptions, kRealm, kSupport}) {
+    for (Box button : {layout_.options, layout_.realm, layout_.support}) {
         ornaments_.Shadow(canvas, FrameOf(button), 6.0f, 3.5f, 0.75f, 1.5f);
     }
 }
@@ -211,7 +218,7 @@ void BackgroundPainter::PaintWordmark(Canvas& canvas) const {
 void BackgroundPainter::PaintRunes(Canvas& canvas) const {
     const Theme& theme = ornaments_.Colors();
     // The server name in runes, repeated along the foot of the band.
-    const int left = kOptions.x;
+    const int left = layout_.options.x;
     const int right = kStatusStrip.Right();
     const float height = 9.0f;
     const float stroke = 1.25f;

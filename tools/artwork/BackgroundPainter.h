@@ -3,6 +3,7 @@
 #include "tools/artwork/Canvas.h"
 #include "tools/artwork/EmblemPainter.h"
 #include "tools/artwork/Font.h"
+#include "tools/artwork/Layout.h"
 #include "tools/artwork/Ornaments.h"
 
 namespace artwork {
@@ -13,7 +14,8 @@ namespace artwork {
 // own pictures are painted over this, and so is the finished background.
 class BackgroundPainter {
 public:
-    BackgroundPainter(const Ornaments& ornaments, const EmblemPainter& emblem, const Font& serifBold);
+    BackgroundPainter(const Layout& layout, const Ornaments& ornaments, const EmblemPainter& emblem,
+                      const Font& serifBold);
 
     Canvas Paint() const;
 
@@ -27,6 +29,7 @@ private:
     void PaintWordmark(Canvas& canvas) const;
     void PaintRunes(Canvas& canvas) const;
 
+    const Layout& layout_;
     const Ornaments& ornaments_;
     const EmblemPainter& emblem_;
     const Font& serifBold_;

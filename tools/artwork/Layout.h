@@ -1,31 +1,43 @@
 #pragma once
 
+#include <string_view>
+
 #include "tools/artwork/Canvas.h"
 
-// Where everything sits on the launcher window, in pixels from its top-left
-// corner. The window lays its controls out at these same places, so the
-// pictures must match them exactly.
-namespace artwork::layout {
+namespace artwork {
 
-constexpr int kWindowWidth = 806;
-constexpr int kWindowHeight = 633;
+// Where the window's controls sit, in pixels from its top-left corner. They
+// are read from the window's stored description (ui/MainForm.dfm), the same
+// text the launcher lays its controls out from, so the pictures land exactly
+// where the controls are.
+struct Layout {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    Box titleText;  // the title label, drawn white over the strip at run time
+    Box newsPanel;  // the embedded browser covers this area exactly
+    Box system;
+    Box minimize;
+    Box exit;
+    Box play;
+    Box options;
+    Box realm;
+    Box support;
+};
+
+// Reads the layout from the text of a stored description; throws when the
+// text does not parse or lacks one of the controls.
+Layout ReadLayout(std::string_view formText);
+
+// What only the pictures know: no control sits on these.
+namespace layout {
+
 // The window's outline cuts the top corners away in these first rows.
 constexpr int kRoundedRows = 5;
 constexpr float kCornerRadius = 7.5f;
 
-constexpr Box kTitleStrip{0, 0, 806, 30};
-constexpr Box kTitleText{35, 10, 720, 16};
-// The embedded browser covers this area exactly.
-constexpr Box kNewsPanel{3, 30, 800, 480};
 constexpr Box kStatusStrip{10, 516, 661, 59};
 constexpr Box kWordmark{302, 578, 368, 38};
 
-constexpr Box kSystem{11, 6, 19, 20};
-constexpr Box kMinimize{756, 4, 21, 21};
-constexpr Box kExit{779, 4, 21, 21};
-constexpr Box kPlay{679, 533, 105, 76};
-constexpr Box kOptions{22, 580, 111, 33};
-constexpr Box kRealm{139, 580, 111, 33};
-constexpr Box kSupport{255, 580, 39, 33};
+}  // namespace layout
 
-}  // namespace artwork::layout
+}  // namespace artwork

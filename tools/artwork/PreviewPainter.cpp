@@ -39,12 +39,12 @@ struct Group {
 // The launcher's window outline: a rounded rectangle one pixel wider than
 // the window with a 15 × 15 corner ellipse, joined with the full-width
 // rectangle from row 5 down.
-bool InsideWindow(int x, int y) {
+bool InsideWindow(int x, int y, int windowWidth) {
     if (y >= kRoundedRows) return true;
     const float radius = kCornerRadius;
     const float px = x + 0.5f;
     const float py = y + 0.5f;
-    const float right = kWindowWidth + 1.0f;
+    const float right = windowWidth + 1.0f;
     float cx = px;
     if (px < radius) cx = radius;
     if (px > right - radius) cx = right - radius;
@@ -55,8 +55,8 @@ bool InsideWindow(int x, int y) {
 
 }  // namespace
 
-PreviewPainter::PreviewPainter(const Theme& theme, std::string sampleTitle)
-    : theme_(theme), sampleTitle_(std::move(sampleTitle)) {}
+PreviewPainter::PreviewPainter(const Theme& theme, const Layout& layout, std::string sampleTitle)
+    : theme_(theme), layout_(layout), sampleTitle_(std::move(sampleTitle)) {}
 
 Canvas PreviewPainter::Paint(const Skin& skin) const {
     const Font sans(theme_.fontFolder + "/DejaVuSans.ttf");
@@ -82,7 +82,7 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
     groups.push_back(icons);
 
     // Lay the groups out in rows under the window.
-    const int contentWidth = kWindowWidth;
+    const int contentWidth = layout_.windowWidth;
     struct Spot {
         int x, y;
     };
@@ -101,17 +101,17 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
         x += w + kGap;
         rowHeight = std::max(rowHeight, g.Height());
     }
-    const int groupsTop = kMargin + kWindowHeight + 34;
+    const int groupsTop = kMargin + layout_.windowHeight + 34;
     const int height = groupsTop + y + rowHeight + kCaptionHeight + kMargin;
-    const int width = kWindowWidth + 2 * kMargin;
+    const int width = layout_.windowWidth + 2 * kMargin;
 
     Canvas preview(width, height, Color{0, 0, 0, 1});
     preview.Fill(Box{0, 0, width, height}, [](float, float) { return 1.0f; }, [&](float, float py) {
         return Mix(Rgb(0x26262d), Rgb(0x141418), py / height);
     });
     const Ornaments ornaments(theme_);
-    ornaments.Shadow(preview, Frame{kMargin, kMargin, static_cast<float>(kMargin + kWindowWidth),
-                                    static_cast<float>(kMargin + kWindowHeight)},
+    ornaments.Shadow(preview, Frame{kMargin, kMargin, static_cast<float>(kMargin + layout_.windowWidth),
+                                    static_cast<float>(kMargin + layout_.windowHeight)},
                      8.0f, 14.0f, 0.7f, 5.0f);
 
     Canvas window = skin.background;
@@ -120,9 +120,12 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
     }
     // The title as the launcher draws it at run time: white, bold, 12 pixels.
     const TextMask title = sansBold.Render(sampleTitle_, 12.0f, 0.0f, 0);
-    title.mask.PaintOnto(window, kTitleText.x - title.originX + 1, kTitleText.y + 12 - title.baselineY,
+    const Box titleText = layout_.titleText;
+    title.mask.PaintOnto(window, titleText.x - title.originX + 1, titleText.y + 12 - title.baselineY,
                          [](float, float) { return Color{1, 1, 1, 1}; });
-    window.Apply([](Color c, int wx, int wy) { return InsideWindow(wx, wy) ? c : Color{0, 0, 0, 0}; });
+    window.Apply([this](Color c, int wx, int wy) {
+        return InsideWindow(wx, wy, layout_.windowWidth) ? c : Color{0, 0, 0, 0};
+    });
     preview.Draw(window, kMargin, kMargin);
 
     const TextMask heading = sansBold.Render("Hover and pressed looks", 12.0f, 0.0f, 0);

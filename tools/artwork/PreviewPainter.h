@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/artwork/Canvas.h"
+#include "tools/artwork/Layout.h"
 #include "tools/artwork/SkinBuilder.h"
 #include "tools/artwork/Theme.h"
 
@@ -13,12 +14,13 @@ namespace artwork {
 // and below it every button's hover and pressed looks and the icon sizes.
 class PreviewPainter {
 public:
-    PreviewPainter(const Theme& theme, std::string sampleTitle);
+    PreviewPainter(const Theme& theme, const Layout& layout, std::string sampleTitle);
 
     Canvas Paint(const Skin& skin) const;
 
 private:
     const Theme& theme_;
+    const Layout& layout_;
     std::string sampleTitle_;
 };
 

@@ -12,8 +12,6 @@ namespace artwork {
 
 namespace {
 
-using namespace layout;
-
 constexpr int kJpegQuality = 92;
 
 const char* Suffix(Look look) {
@@ -24,8 +22,8 @@ const char* Suffix(Look look) {
 
 }  // namespace
 
-SkinBuilder::SkinBuilder(const Theme& theme)
-    : theme_(theme), serifBold_(std::make_unique<Font>(theme.fontFolder + "/DejaVuSerif-Bold.ttf")) {}
+SkinBuilder::SkinBuilder(const Theme& theme, const Layout& layout)
+    : theme_(theme), layout_(layout), serifBold_(std::make_unique<Font>(theme.fontFolder + "/DejaVuSerif-Bold.ttf")) {}
 
 SkinBuilder::~SkinBuilder() = default;
 
@@ -33,23 +31,25 @@ Skin SkinBuilder::Build() const {
     const Ornaments ornaments(theme_);
     const EmblemPainter emblem(ornaments, *serifBold_);
     const ButtonPainter painter(ornaments, *serifBold_);
-    const Canvas backdrop = BackgroundPainter(ornaments, emblem, *serifBold_).Paint();
+    const Canvas backdrop = BackgroundPainter(layout_, ornaments, emblem, *serifBold_).Paint();
 
     Skin skin;
     const auto add = [&](const std::string& name, Box place, Look look, Canvas picture) {
         skin.buttons.push_back(ButtonPicture{name + Suffix(look), place, std::move(picture)});
     };
     for (Look look : {Look::Normal, Look::Hover, Look::Down}) {
-        add("btnPlay", kPlay, look, painter.Play(backdrop.Crop(kPlay), look));
-        add("btnExit", kExit, look, painter.Caption(backdrop.Crop(kExit), CaptionGlyph::Close, look));
-        add("btnMinimize", kMinimize, look, painter.Caption(backdrop.Crop(kMinimize), CaptionGlyph::Minimize, look));
-        add("btnOptions", kOptions, look, painter.Labelled(backdrop.Crop(kOptions), "Options", look));
-        add("btnRealm", kRealm, look, painter.Labelled(backdrop.Crop(kRealm), "Realm", look));
-        add("btnSupport", kSupport, look, painter.Support(backdrop.Crop(kSupport), look));
+        add("btnPlay", layout_.play, look, painter.Play(backdrop.Crop(layout_.play), look));
+        add("btnExit", layout_.exit, look, painter.Caption(backdrop.Crop(layout_.exit), CaptionGlyph::Close, look));
+        add("btnMinimize", layout_.minimize, look,
+            painter.Caption(backdrop.Crop(layout_.minimize), CaptionGlyph::Minimize, look));
+        add("btnOptions", layout_.options, look, painter.Labelled(backdrop.Crop(layout_.options), "Options", look));
+        add("btnRealm", layout_.realm, look, painter.Labelled(backdrop.Crop(layout_.realm), "Realm", look));
+        add("btnSupport", layout_.support, look, painter.Support(backdrop.Crop(layout_.support), look));
         if (look == Look::Down) continue;  // the emblem has no pressed look
-        Canvas system = backdrop.Crop(kSystem);
-        emblem.Paint(system, kSystem.w * 0.5f, kSystem.h * 0.5f, kSystem.w * 0.5f, look == Look::Hover);
-        add("btnSystem", kSystem, look, std::move(system));
+        Canvas system = backdrop.Crop(layout_.system);
+        const Box place = layout_.system;
+        emblem.Paint(system, place.w * 0.5f, place.h * 0.5f, place.w * 0.5f, look == Look::Hover);
+        add("btnSystem", layout_.system, look, std::move(system));
     }
 
     Canvas composed = backdrop;

@@ -7,6 +7,7 @@
 
 #include "tools/artwork/Canvas.h"
 #include "tools/artwork/IconEncoder.h"
+#include "tools/artwork/Layout.h"
 #include "tools/artwork/Theme.h"
 
 namespace artwork {
@@ -34,13 +35,14 @@ class Font;
 // from the decoded JPEG, so they match the background to the pixel.
 class SkinBuilder {
 public:
-    explicit SkinBuilder(const Theme& theme);
+    SkinBuilder(const Theme& theme, const Layout& layout);
     ~SkinBuilder();
 
     Skin Build() const;
 
 private:
     const Theme& theme_;
+    const Layout& layout_;
     std::unique_ptr<Font> serifBold_;
 };
 

@@ -3,18 +3,25 @@
 // name and a few colours. The same options always give the same bytes.
 //
 //   make_artwork [--name NAME] [--out DIR] [--base RRGGBB] [--accent RRGGBB]
-//                [--play RRGGBB] [--fonts DIR] [--sample-title TEXT]
+//                [--play RRGGBB] [--fonts DIR] [--sample-title TEXT] [--form FILE]
+//
+// The buttons' places come from the window's stored description, so the
+// pictures always fit the window they are made for.
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "tools/artwork/BmpEncoder.h"
 #include "tools/artwork/ByteWriter.h"
 #include "tools/artwork/IconEncoder.h"
+#include "tools/artwork/Layout.h"
 #include "tools/artwork/PngEncoder.h"
 #include "tools/artwork/PreviewPainter.h"
 #include "tools/artwork/SkinBuilder.h"
@@ -26,18 +33,21 @@ struct Options {
     artwork::Theme theme;
     std::string out = "generated";
     std::string sampleTitle;
+    // The window description of the tree the generator was built from.
+    std::string form = TOLV_MAIN_FORM;
 };
 
 const char kUsage[] =
     "usage: make_artwork [--name NAME] [--out DIR] [--base RRGGBB] [--accent RRGGBB]\n"
-    "                    [--play RRGGBB] [--fonts DIR] [--sample-title TEXT]\n"
+    "                    [--play RRGGBB] [--fonts DIR] [--sample-title TEXT] [--form FILE]\n"
     "  --name          the server name in the wordmark, runes and emblem (default Tolvendrik)\n"
     "  --out           the folder for the files (default ./generated)\n"
     "  --base          the dark stone and metal colour (default 17163a)\n"
     "  --accent        the gold of trims and letters (default d4a550)\n"
     "  --play          the Play button's face (default a3241c)\n"
     "  --fonts         the folder with the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)\n"
-    "  --sample-title  the title shown in the preview only (default: the name and a game version)\n";
+    "  --sample-title  the title shown in the preview only (default: the name and a game version)\n"
+    "  --form          the window description with the buttons' places (default: ui/MainForm.dfm of the tree)\n";
 
 std::optional<artwork::Color> ParseHex(const std::string& text) {
     std::string digits = text.starts_with("#") ? text.substr(1) : text;
@@ -67,6 +77,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             options.out = value;
         } else if (flag == "--fonts") {
             options.theme.fontFolder = value;
+        } else if (flag == "--form") {
+            options.form = value;
         } else if (flag == "--sample-title") {
             options.sampleTitle = value;
         } else if (flag == "--base" || flag == "--accent" || flag == "--play") {
@@ -95,13 +107,18 @@ void WriteSkin(const Options& options) {
         std::cout << "wrote " << (folder / name).string() << " (" << bytes.size() << " bytes)\n";
     };
 
-    const artwork::Skin skin = artwork::SkinBuilder(options.theme).Build();
+    std::ifstream formFile(options.form, std::ios::binary);
+    if (!formFile) throw std::runtime_error("cannot read the window description " + options.form);
+    const std::string formText{std::istreambuf_iterator<char>(formFile), std::istreambuf_iterator<char>()};
+    const artwork::Layout layout = artwork::ReadLayout(formText);
+
+    const artwork::Skin skin = artwork::SkinBuilder(options.theme, layout).Build();
     write("background.jpg", skin.backgroundJpeg);
     for (const artwork::ButtonPicture& button : skin.buttons) {
         write(button.fileName, artwork::EncodeBmp24(button.picture));
     }
     write("MAINICON.ico", artwork::EncodeIcon(skin.icon));
-    write("preview.png", artwork::EncodePng(artwork::PreviewPainter(options.theme, options.sampleTitle).Paint(skin)));
+    write("preview.png", artwork::EncodePng(artwork::PreviewPainter(options.theme, layout, options.sampleTitle).Paint(skin)));
 }
 
 }  // namespace

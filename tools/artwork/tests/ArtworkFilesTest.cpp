@@ -21,18 +21,28 @@
 
 #include <jpeglib.h>
 
+#include "forms/FormLayout.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kWindowWidth = 806;
-constexpr int kWindowHeight = 633;
-
-Bytes ReadFile(const std::string& name) {
-    const std::string path = std::string(TOLV_ARTWORK_DIR) + "/" + name;
+Bytes ReadPath(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes ReadFile(const std::string& name) { return ReadPath(std::string(TOLV_ARTWORK_DIR) + "/" + name); }
+
+// Where the window lays its controls out: its stored description, the one
+// source of every place and size the pictures must fit.
+const forms::TStoredLayout& Window() {
+    static const forms::TStoredLayout layout = [] {
+        const Bytes text = ReadPath(TOLV_MAIN_FORM);
+        return forms::ReadStoredLayout(std::string(text.begin(), text.end()));
+    }();
+    return layout;
 }
 
 uint16_t U16(const Bytes& b, size_t at) {
@@ -188,15 +198,20 @@ struct ButtonSpec {
 };
 
 const std::vector<ButtonSpec>& Buttons() {
-    static const std::vector<ButtonSpec> buttons = {
-        {"btnPlay", 679, 533, 105, 76, {"normal", "hover", "down"}},
-        {"btnExit", 779, 4, 21, 21, {"normal", "hover", "down"}},
-        {"btnMinimize", 756, 4, 21, 21, {"normal", "hover", "down"}},
-        {"btnSystem", 11, 6, 19, 20, {"normal", "hover"}},
-        {"btnOptions", 22, 580, 111, 33, {"normal", "hover", "down"}},
-        {"btnRealm", 139, 580, 111, 33, {"normal", "hover", "down"}},
-        {"btnSupport", 255, 580, 39, 33, {"normal", "hover", "down"}},
-    };
+    static const std::vector<ButtonSpec> buttons = [] {
+        const std::pair<const char*, std::vector<const char*>> looks[] = {
+            {"btnPlay", {"normal", "hover", "down"}},    {"btnExit", {"normal", "hover", "down"}},
+            {"btnMinimize", {"normal", "hover", "down"}}, {"btnSystem", {"normal", "hover"}},
+            {"btnOptions", {"normal", "hover", "down"}}, {"btnRealm", {"normal", "hover", "down"}},
+            {"btnSupport", {"normal", "hover", "down"}},
+        };
+        std::vector<ButtonSpec> specs;
+        for (const auto& [name, buttonLooks] : looks) {
+            const forms::TStoredPlace& place = Window().Control(name);
+            specs.push_back(ButtonSpec{name, place.left, place.top, place.width, place.height, buttonLooks});
+        }
+        return specs;
+    }();
     return buttons;
 }
 
@@ -320,38 +335,44 @@ TEST(BackgroundPicture, IsABaselineJpegAtFullColourResolution) {
     const JpegFrame frame = ReadJpegFrame(ReadFile("background.jpg"));
     EXPECT_EQ(frame.frameMarkers, std::vector<uint8_t>{0xC0}) << "one baseline frame, not progressive or extended";
     EXPECT_EQ(frame.precision, 8);
-    EXPECT_EQ(frame.width, kWindowWidth);
-    EXPECT_EQ(frame.height, kWindowHeight);
+    EXPECT_EQ(frame.width, Window().clientWidth);
+    EXPECT_EQ(frame.height, Window().clientHeight);
     EXPECT_EQ(frame.sampling, (std::vector<uint8_t>{0x11, 0x11, 0x11})) << "three components, none subsampled";
 }
 
 TEST(BackgroundPicture, DecodesToTheWindowSize) {
-    EXPECT_EQ(Background().width, kWindowWidth);
-    EXPECT_EQ(Background().height, kWindowHeight);
+    EXPECT_EQ(Background().width, Window().clientWidth);
+    EXPECT_EQ(Background().height, Window().clientHeight);
 }
 
 TEST(BackgroundPicture, LeavesTheTitleAreaDarkForTheWhiteTitleText) {
-    // The title is drawn in white over (35, 10, 720 × 16) at run time; any
+    // The title is drawn in white over the title label at run time; any
     // bright spot there would swallow letters.
-    const Picture title = Cut(Background(), 35, 10, 720, 16);
+    const forms::TStoredPlace& label = Window().Control("lblTitle");
+    const Picture title = Cut(Background(), label.left, label.top, label.width, label.height);
     double brightest = 0;
     for (const Rgb& c : title.pixels) brightest = std::max(brightest, 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b);
     EXPECT_LT(brightest, 100.0);
 }
 
 TEST(BackgroundPicture, FramesTheNewsPanelInTheMarginsTheBrowserLeaves) {
-    // The browser covers columns 3-802 and rows 30-509; the frame around it
-    // must show in the three columns at each side and in the rows below.
+    // The browser covers the news panel's box; the frame around it must
+    // show in the columns it leaves at each side and in the three rows below.
     // A frame line stands out from the dark panel next to it.
     const Picture& bg = Background();
+    const forms::TStoredPlace& panel = Window().Control("WebBrowser");
+    const int rightMargin = Window().clientWidth - panel.Right();
+    ASSERT_GT(panel.left, 0);
+    ASSERT_GT(rightMargin, 0);
     const struct {
         const char* where;
         int x, y, w, h;
         int insideX, insideY;  // a strip just inside the panel, for contrast
     } margins[] = {
-        {"left", 0, 60, 3, 420, 3, 60},
-        {"right", 803, 60, 3, 420, 799, 60},
-        {"below", 40, 510, 720, 3, 40, 507},
+        {"left", 0, panel.top + 30, panel.left, panel.height - 60, panel.left, panel.top + 30},
+        {"right", panel.Right(), panel.top + 30, rightMargin, panel.height - 60, panel.Right() - rightMargin - 1,
+         panel.top + 30},
+        {"below", panel.left + 37, panel.Bottom(), panel.width - 80, 3, panel.left + 37, panel.Bottom() - 3},
     };
     for (const auto& m : margins) {
         SCOPED_TRACE(m.where);
