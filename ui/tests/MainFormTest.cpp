@@ -10,6 +10,7 @@
 #include "components/image_button/ImageButton.h"
 #include "components/one_instance/OneInstance.h"
 #include "forms/Application.h"
+#include "forms/FormLayout.h"
 #include "forms/Image.h"
 #include "forms/JPEGImage.h"
 #include "forms/Label.h"
@@ -29,6 +30,49 @@ using platform::testing::FakeVersion;
 using platform::testing::FakeWindowSystem;
 
 const std::string kFolder = "C:\\Games\\World of Warcraft\\";
+
+// The window as its stored description lays it out, read from the very text
+// the window is made from: the one source of the places the tests press and
+// look at.
+const forms::TStoredLayout& Layout()
+{
+    static const forms::TStoredLayout layout = [] {
+        const auto bytes = FindResource("MainForm.dfm");
+        return forms::ReadStoredLayout({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }();
+    return layout;
+}
+
+const forms::TStoredPlace& Place(const char* name) { return Layout().Control(name); }
+
+struct Point {
+    int x, y;
+};
+
+Point Centre(const char* name)
+{
+    const forms::TStoredPlace& place = Place(name);
+    return {place.left + place.width / 2, place.top + place.height / 2};
+}
+
+// A spot of the title strip that no other control covers: above the title
+// text.
+Point OnTheStrip() { return {Centre("lblTitle").x, Place("lblTitle").top / 2}; }
+
+void Press(TfrmMain& form, Point at, MouseButton button = MouseButton::Left, bool doubleClick = false)
+{
+    form.HostMouseDown(button, 0, at.x, at.y, doubleClick);
+}
+void Release(TfrmMain& form, Point at) { form.HostMouseUp(MouseButton::Left, 0, at.x, at.y); }
+
+// Asserts that nothing but the background shows at a spot chosen to show it
+// (the title strip is an empty, transparent image over it).
+void ExpectUncovered(const char* what, int x, int y)
+{
+    for (const forms::TStoredPlace& place : Layout().controls)
+        if (place.name != "imgBackground" && place.name != "imgTitleBar")
+            EXPECT_FALSE(place.Contains(x, y)) << what << " lies on " << place.name;
+}
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -67,6 +111,7 @@ protected:
     }
     platform::testing::FakeNativeWindow& Window() { return *ws.LastWindow(); }
 
+    void Click(Point at) { Click(at.x, at.y); }
     void Click(int x, int y, MouseButton button = MouseButton::Left)
     {
         frmMain->HostMouseMove(0, x, y);
@@ -83,19 +128,14 @@ protected:
 
 TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
 {
+    // Read, aligned and sized to their pictures, the controls still sit
+    // exactly where the description puts them.
     TfrmMain& form = Create();
-    EXPECT_EQ(form.Width(), 806);
-    EXPECT_EQ(form.Height(), 633);
-    struct Place {
-        const char* name;
-        int left, top, width, height;
-    } places[] = {
-        {"imgBackground", 0, 0, 806, 633}, {"lblTitle", 35, 10, 720, 16},   {"imgTitleBar", 0, 0, 806, 30},
-        {"btnPlay", 679, 533, 105, 76},    {"btnExit", 779, 4, 21, 21},     {"btnMinimize", 756, 4, 21, 21},
-        {"btnSystem", 11, 6, 19, 20},      {"btnOptions", 22, 580, 111, 33}, {"btnRealm", 139, 580, 111, 33},
-        {"btnSupport", 255, 580, 39, 33},  {"WebBrowser", 3, 30, 800, 480},
-    };
-    for (const auto& p : places) {
+    EXPECT_EQ(form.Width(), Layout().clientWidth);
+    EXPECT_EQ(form.Height(), Layout().clientHeight);
+    std::vector<std::string> names;
+    for (const forms::TStoredPlace& p : Layout().controls) {
+        names.push_back(p.name);
         auto* control = dynamic_cast<forms::TControl*>(form.FindComponent(p.name));
         ASSERT_NE(control, nullptr) << p.name;
         EXPECT_EQ(control->Left(), p.left) << p.name;
@@ -104,6 +144,9 @@ TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
         EXPECT_EQ(control->Height(), p.height) << p.name;
         EXPECT_TRUE(control->Visible() && control->Enabled()) << p.name;
     }
+    EXPECT_EQ(names, (std::vector<std::string>{"imgBackground", "lblTitle", "imgTitleBar", "btnPlay", "btnExit",
+                                               "btnMinimize", "btnSystem", "btnOptions", "btnRealm", "btnSupport",
+                                               "WebBrowser"}));
     ASSERT_NE(form.OneInstance, nullptr);
     EXPECT_TRUE(form.OneInstance->Active());
     ASSERT_NE(form.VersionInfo, nullptr);
@@ -113,31 +156,32 @@ TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
 TEST_F(MainFormTest, APressGoesToTheTopmostControl)
 {
     TfrmMain& form = Create();
+    ExpectUncovered("the recessed strip", 300, 540);
     struct Case {
         const char* what;
-        int x, y;
+        Point at;
         forms::TControl* expected;
     } cases[] = {
-        {"the title text lies under the title strip", 60, 15, form.imgTitleBar},
-        {"the title strip's empty end", 600, 2, form.imgTitleBar},
-        {"the emblem", 15, 10, form.btnSystem},
-        {"minimise", 760, 10, form.btnMinimize},
-        {"close", 790, 10, form.btnExit},
-        {"the news panel", 400, 200, form.WebBrowser},
-        {"the recessed strip", 300, 540, form.imgBackground},
-        {"Play", 730, 570, form.btnPlay},
-        {"Options", 60, 590, form.btnOptions},
-        {"Realm", 190, 590, form.btnRealm},
-        {"Support", 270, 590, form.btnSupport},
+        {"the title text lies under the title strip", Centre("lblTitle"), form.imgTitleBar},
+        {"the title strip without text", OnTheStrip(), form.imgTitleBar},
+        {"the emblem", Centre("btnSystem"), form.btnSystem},
+        {"minimise", Centre("btnMinimize"), form.btnMinimize},
+        {"close", Centre("btnExit"), form.btnExit},
+        {"the news panel", Centre("WebBrowser"), form.WebBrowser},
+        {"the recessed strip", {300, 540}, form.imgBackground},
+        {"Play", Centre("btnPlay"), form.btnPlay},
+        {"Options", Centre("btnOptions"), form.btnOptions},
+        {"Realm", Centre("btnRealm"), form.btnRealm},
+        {"Support", Centre("btnSupport"), form.btnSupport},
     };
-    for (const auto& c : cases) EXPECT_EQ(form.ControlAtPoint(c.x, c.y, false), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(form.ControlAtPoint(c.at.x, c.at.y, false), c.expected) << c.what;
 }
 
 TEST_F(MainFormTest, CreationShapesTheWindowAndComposesTheTitle)
 {
     TfrmMain& form = Create();
     EXPECT_EQ(Window().shapeCalls, 1);
-    EXPECT_EQ(Window().shape, WindowOutline(806, 633));
+    EXPECT_EQ(Window().shape, WindowOutline(Layout().clientWidth, Layout().clientHeight));
     EXPECT_EQ(app->Title(), "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(form.Caption(), "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(Window().caption, "Tolvendrik 3.3.5.12340");
@@ -178,7 +222,7 @@ TEST_F(MainFormTest, UncoveredSpotsShowTheBackgroundAndTheTitleIsDrawn)
     TfrmMain& form = CreateAndShow();
     forms::TJPEGImage background;
     background.LoadFromBytes(FindResource("background.jpg"));
-    ASSERT_EQ(background.Width(), 806);
+    ASSERT_EQ(background.Width(), Layout().clientWidth);
     const forms::TSurface& surface = form.Surface();
     struct Spot {
         const char* what;
@@ -188,12 +232,15 @@ TEST_F(MainFormTest, UncoveredSpotsShowTheBackgroundAndTheTitleIsDrawn)
         {"the recessed strip", 300, 545},        {"the wordmark", 500, 600},     {"a bottom corner", 805, 632},
         {"the title strip's end", 770, 28},
     };
-    for (const auto& s : spots)
+    for (const auto& s : spots) {
+        ExpectUncovered(s.what, s.x, s.y);
         EXPECT_EQ(surface.Pixel(s.x, s.y) & 0xFFFFFF, background.Pixels().Pixel(s.x, s.y) & 0xFFFFFF) << s.what;
+    }
 
+    const forms::TStoredPlace& label = Place("lblTitle");
     int whiteInTitle = 0;
-    for (int y = 10; y < 26; ++y)
-        for (int x = 35; x < 300; ++x) {
+    for (int y = label.top; y < label.Bottom(); ++y)
+        for (int x = label.left; x < 300; ++x) {
             const std::uint32_t p = surface.Pixel(x, y);
             if (((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && (p & 0xFF) > 230) ++whiteInTitle;
         }
@@ -203,10 +250,10 @@ TEST_F(MainFormTest, UncoveredSpotsShowTheBackgroundAndTheTitleIsDrawn)
 TEST_F(MainFormTest, TheButtonsStartTheGameAndOpenTheServersPages)
 {
     CreateAndShow();
-    Click(130, 595);  // Options
-    Click(190, 595);  // Realm
-    Click(270, 595);  // Support
-    Click(270, 595);
+    Click(Centre("btnOptions"));
+    Click(Centre("btnRealm"));
+    Click(Centre("btnSupport"));
+    Click(Centre("btnSupport"));
     ASSERT_EQ(os.shellCalls.size(), 4u);
     EXPECT_EQ(os.shellCalls[0].file, "http://tolvendrik.com/index.php?module=create");
     EXPECT_EQ(os.shellCalls[1].file, "http://tolvendrik.com/index.php?module=online");
@@ -215,7 +262,7 @@ TEST_F(MainFormTest, TheButtonsStartTheGameAndOpenTheServersPages)
     for (const auto& call : os.shellCalls) EXPECT_EQ(call.showCommand, 0);
     EXPECT_EQ(ws.quitPosted, 0);
 
-    Click(730, 570);  // Play
+    Click(Centre("btnPlay"));
     ASSERT_EQ(os.startedProcesses.size(), 1u);
     EXPECT_EQ(os.startedProcesses[0].applicationPath, kFolder + "Wow.exe");
     EXPECT_EQ(os.startedProcesses[0].commandLine, "\"" + kFolder + "Wow.exe\"");
@@ -231,33 +278,33 @@ TEST_F(MainFormTest, TheFrameClosesMinimisesAndHandsTheDragToTheSystem)
         int quits, minimizes, moves;
     } cases[] = {
         {"close button", [](TfrmMain& f) {
-             f.HostMouseDown(MouseButton::Left, 0, 790, 10, false);
-             f.HostMouseUp(MouseButton::Left, 0, 790, 10);
+             Press(f, Centre("btnExit"));
+             Release(f, Centre("btnExit"));
          }, 1, 0, 0},
         {"Esc", [](TfrmMain& f) { f.HostKeyChar(27); }, 1, 0, 0},
         {"another key", [](TfrmMain& f) { f.HostKeyChar('a'); }, 0, 0, 0},
         {"one click on the emblem", [](TfrmMain& f) {
-             f.HostMouseDown(MouseButton::Left, 0, 15, 10, false);
-             f.HostMouseUp(MouseButton::Left, 0, 15, 10);
+             Press(f, Centre("btnSystem"));
+             Release(f, Centre("btnSystem"));
          }, 0, 0, 0},
         {"a double click on the emblem", [](TfrmMain& f) {
-             f.HostMouseDown(MouseButton::Left, 0, 15, 10, false);
-             f.HostMouseUp(MouseButton::Left, 0, 15, 10);
-             f.HostMouseDown(MouseButton::Left, 0, 15, 10, true);
-             f.HostMouseUp(MouseButton::Left, 0, 15, 10);
+             Press(f, Centre("btnSystem"));
+             Release(f, Centre("btnSystem"));
+             Press(f, Centre("btnSystem"), MouseButton::Left, true);
+             Release(f, Centre("btnSystem"));
          }, 1, 0, 0},
         {"minimise", [](TfrmMain& f) {
-             f.HostMouseDown(MouseButton::Left, 0, 760, 10, false);
-             f.HostMouseUp(MouseButton::Left, 0, 760, 10);
+             Press(f, Centre("btnMinimize"));
+             Release(f, Centre("btnMinimize"));
          }, 0, 1, 0},
-        {"left press on the title text", [](TfrmMain& f) { f.HostMouseDown(MouseButton::Left, 0, 60, 15, false); }, 0, 0, 1},
-        {"right press on the strip", [](TfrmMain& f) { f.HostMouseDown(MouseButton::Right, 0, 400, 5, false); }, 0, 0, 1},
-        {"middle press on the strip", [](TfrmMain& f) { f.HostMouseDown(MouseButton::Middle, 0, 400, 5, false); }, 0, 0, 1},
+        {"left press on the title text", [](TfrmMain& f) { Press(f, Centre("lblTitle")); }, 0, 0, 1},
+        {"right press on the strip", [](TfrmMain& f) { Press(f, OnTheStrip(), MouseButton::Right); }, 0, 0, 1},
+        {"middle press on the strip", [](TfrmMain& f) { Press(f, OnTheStrip(), MouseButton::Middle); }, 0, 0, 1},
         {"double click on the strip", [](TfrmMain& f) {
-             f.HostMouseDown(MouseButton::Left, 0, 400, 5, false);
-             f.HostMouseDown(MouseButton::Left, 0, 400, 5, true);
+             Press(f, OnTheStrip());
+             Press(f, OnTheStrip(), MouseButton::Left, true);
          }, 0, 0, 2},
-        {"press on the close button", [](TfrmMain& f) { f.HostMouseDown(MouseButton::Left, 0, 790, 10, false); }, 0, 0, 0},
+        {"press on the close button", [](TfrmMain& f) { Press(f, Centre("btnExit")); }, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,9 +326,9 @@ TEST_F(MainFormTest, AfterADragTheNextClickIsNotSwallowed)
 {
     TfrmMain& form = CreateAndShow();
     // The window system keeps the release of a drag to itself.
-    form.HostMouseDown(MouseButton::Left, 0, 400, 5, false);
+    form.HostMouseDown(MouseButton::Left, 0, OnTheStrip().x, OnTheStrip().y, false);
     EXPECT_EQ(form.CaptureControl(), nullptr);
-    Click(130, 595);
+    Click(Centre("btnOptions"));
     EXPECT_EQ(os.shellCalls.size(), 1u);
 }
 
@@ -290,10 +337,10 @@ TEST_F(MainFormTest, TheNewsPanelLoadsTheLauncherPageAndHandsLaterLinksOff)
     CreateAndShow();
     ASSERT_EQ(Window().browsers.size(), 1u);
     auto& view = *Window().browsers[0];
-    EXPECT_EQ(view.bounds.left, 3);
-    EXPECT_EQ(view.bounds.top, 30);
-    EXPECT_EQ(view.bounds.Width(), 800);
-    EXPECT_EQ(view.bounds.Height(), 480);
+    EXPECT_EQ(view.bounds.left, Place("WebBrowser").left);
+    EXPECT_EQ(view.bounds.top, Place("WebBrowser").top);
+    EXPECT_EQ(view.bounds.Width(), Place("WebBrowser").width);
+    EXPECT_EQ(view.bounds.Height(), Place("WebBrowser").height);
     ASSERT_EQ(view.navigations, std::vector<std::string>{"http://tolvendrik.com/launcher.php"});
 
     EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php")) << "the first passes";
