@@ -1,19 +1,26 @@
 // How long the launcher's window takes to decode, read and paint, and how
 // much memory its pictures and surface hold. The window is built like the
-// launcher's: an 806 x 633 JPEG background, a bold title label, an empty title
-// strip and seven image buttons.
+// launcher's, at the places its stored description (ui/MainForm.dfm) gives: a
+// JPEG background of the window's size, a bold title label, an empty title
+// strip and the image buttons, with made-up pictures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <jpeglib.h>
 
 #include "components/image_button/ImageButton.h"
 #include "forms/Bitmap.h"
 #include "forms/Form.h"
+#include "forms/FormLayout.h"
 #include "forms/FormReader.h"
 #include "forms/Image.h"
+#include "forms/FormText.h"
 #include "forms/Label.h"
 
 namespace {
@@ -73,44 +80,73 @@ Bytes MakeBmp(int width, int height, std::uint32_t seed)
 }
 
 struct Button {
-    const char* name;
+    std::string name;
     int left, top, width, height;
-    bool down;
+    bool down;  // has a pressed picture
 };
-const Button kButtons[] = {
-    {"btnPlay", 679, 533, 105, 76, true},    {"btnExit", 779, 4, 21, 21, true},
-    {"btnMinimize", 756, 4, 21, 21, true},   {"btnSystem", 11, 6, 19, 20, false},
-    {"btnOptions", 22, 580, 111, 33, true},  {"btnRealm", 139, 580, 111, 33, true},
-    {"btnSupport", 255, 580, 39, 33, true},
+
+std::string ReadText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The launcher window's places, and its image buttons with their looks.
+struct LauncherWindow {
+    LauncherWindow()
+    {
+        const std::string text = ReadText(TOLV_MAIN_FORM);
+        layout = forms::ReadStoredLayout(text);
+        for (const forms::TStoredObject& object : forms::ParseFormText(text).children) {
+            if (object.className != "TImageButton") continue;
+            const forms::TStoredPlace& place = layout.Control(object.name);
+            bool down = false;
+            for (const forms::TStoredProperty& property : object.properties)
+                down = down || property.name == "DownImage.Resource";
+            buttons.push_back(Button{object.name, place.left, place.top, place.width, place.height, down});
+        }
+    }
+    std::string Place(const char* name) const
+    {
+        const forms::TStoredPlace& place = layout.Control(name);
+        return "    Left = " + std::to_string(place.left) + "\n    Top = " + std::to_string(place.top) +
+               "\n    Width = " + std::to_string(place.width) + "\n    Height = " + std::to_string(place.height) + "\n";
+    }
+
+    forms::TStoredLayout layout;
+    std::vector<Button> buttons;
 };
+
+const LauncherWindow& TheWindow()
+{
+    static const LauncherWindow window;
+    return window;
+}
 
 // The built-in files and the description of a window like the launcher's.
 struct Skin {
     Skin()
     {
-        files["background.jpg"] = MakeJpeg(806, 633);
+        const LauncherWindow& window = TheWindow();
+        const int width = window.layout.clientWidth;
+        const int height = window.layout.clientHeight;
+        files["background.jpg"] = MakeJpeg(width, height);
         std::uint32_t seed = 1;
         description = R"(object frmMain: TfrmMain
   BorderStyle = bsNone
   Caption = 'Tolvendrik'
-  ClientHeight = 633
-  ClientWidth = 806
+  ClientHeight = )" + std::to_string(height) + R"(
+  ClientWidth = )" + std::to_string(width) + R"(
   Color = clBtnFace
   KeyPreview = True
   Position = poDesktopCenter
   object imgBackground: TImage
-    Width = 806
-    Height = 633
-    Align = alClient
+)" + window.Place("imgBackground") + R"(    Align = alClient
     Center = True
     Picture.Resource = 'background.jpg'
   end
   object lblTitle: TLabel
-    Left = 35
-    Top = 10
-    Width = 720
-    Height = 16
-    AutoSize = False
+)" + window.Place("lblTitle") + R"(    AutoSize = False
     Caption = 'Tolvendrik 3.3.5.12340 '#286#252'rk'#231'e &Ba'#351'l'#305'k'
     Font.Charset = TURKISH_CHARSET
     Font.Color = clWhite
@@ -121,13 +157,11 @@ struct Skin {
     Transparent = True
   end
   object imgTitleBar: TImage
-    Width = 806
-    Height = 30
-    Transparent = True
+)" + window.Place("imgTitleBar") + R"(    Transparent = True
   end
 )";
-        for (const Button& b : kButtons) {
-            const std::string name = b.name;
+        for (const Button& b : window.buttons) {
+            const std::string& name = b.name;
             files[name + "_normal.bmp"] = MakeBmp(b.width, b.height, seed++);
             files[name + "_hover.bmp"] = MakeBmp(b.width, b.height, seed++);
             if (b.down) files[name + "_down.bmp"] = MakeBmp(b.width, b.height, seed++);
@@ -198,8 +232,8 @@ void BM_RepaintWholeWindow(benchmark::State& state)
         benchmark::DoNotOptimize(form->Surface().Pixels().data());
     }
     // What the window holds in memory: its surface and decoded pictures.
-    double pictureBytes = 806.0 * 633 * 4;
-    for (const Button& b : kButtons) pictureBytes += (b.down ? 3 : 2) * 4.0 * b.width * b.height;
+    double pictureBytes = 4.0 * TheWindow().layout.clientWidth * TheWindow().layout.clientHeight;
+    for (const Button& b : TheWindow().buttons) pictureBytes += (b.down ? 3 : 2) * 4.0 * b.width * b.height;
     state.counters["surface_bytes"] = static_cast<double>(form->Surface().Pixels().size() * 4);
     state.counters["picture_bytes"] = pictureBytes;
 }
@@ -209,8 +243,9 @@ void BM_RepaintTitleStrip(benchmark::State& state)
 {
     auto form = TheSkin().Build();
     form->Repaint();
+    const forms::TStoredPlace& strip = TheWindow().layout.Control("imgTitleBar");
     for (auto _ : state) {
-        form->InvalidateRect(forms::TRect{0, 0, 806, 30});
+        form->InvalidateRect(forms::TRect{strip.left, strip.top, strip.Right(), strip.Bottom()});
         form->Update();
     }
 }
