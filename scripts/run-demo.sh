@@ -13,7 +13,7 @@ demo="$here/build/demo"
 rm -rf "$demo"
 mkdir -p "$demo/Data/enGB"
 cp "$here/build/linux/app/Launcher" "$demo/Launcher"
-cp "$here/build/linux/launcher/demo/Wow.exe" "$demo/Wow.exe"
+cp "$here/build/linux/tools/demo/Wow.exe" "$demo/Wow.exe"
 # The news panel shows a local demo page: the server's page is not reachable
 # from every machine.
 cat > "$demo/Launcher.ini" <<INI
