@@ -45,7 +45,13 @@ public:
         versionInfo_.SetFileName(path);
         return versionInfo_.GetStringByIndex(3);
     }
-    void ShowTitle(const std::string& title) override { benchmark::DoNotOptimize(title); }
+    // The application's part, as the main window passes it on.
+    void ShowTitle(const std::string& title) override { forms::Application->SetTitle(title); }
+    void ShowMessage(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        forms::Application->MessageBox(text, caption, flags);
+    }
+    void RequestQuit() override { forms::Application->Terminate(); }
 
 private:
     components::TVersionInfo versionInfo_;
