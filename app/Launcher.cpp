@@ -2,12 +2,17 @@
 // loop. The program reads no command line.
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
 #include "launcher/StartupSequence.h"
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
+#if TOLV_TEST_JOURNAL
+#include "platform/common/JournalingWindowSystem.h"
+#endif
 #include "ui/MainForm.h"
 
 int main()
@@ -15,6 +20,10 @@ int main()
     auto system = platform::CreateSystemPlatform();
     platform::Install(system.get());
     auto windowSystem = platform::CreateSystemWindowSystem();
+#if TOLV_TEST_JOURNAL
+    // Test builds tell the end-to-end tests what the window system did.
+    windowSystem = std::make_unique<platform::JournalingWindowSystem>(std::move(windowSystem));
+#endif
     platform::InstallWindowSystem(windowSystem.get());
     {
         forms::TApplication application;

@@ -104,6 +104,11 @@ public:
     virtual void BeginSystemMove() = 0;
     // A browser view as a child of this window, over the surface.
     virtual std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& events) = 0;
+    // Runs `painted` once, after the window's first frame has been drawn
+    // while it is on the screen and the drawing has gone out to the display:
+    // what a test waits for before it looks at the window, where a fixed
+    // pause would only guess.
+    virtual void WhenFirstPainted(std::function<void()> painted) = 0;
 };
 
 class WindowSystem {

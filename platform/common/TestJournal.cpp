@@ -19,9 +19,16 @@ void AppendEscaped(std::string& line, std::string_view field)
     }
 }
 
+// The journal file named by the environment, or null when there is none.
+const char* JournalPath()
+{
+    const char* path = std::getenv("TOLVENDRIK_TEST_JOURNAL");
+    return (path == nullptr || *path == '\0') ? nullptr : path;
+}
+
 }  // namespace
 
-std::string TestJournalLine(std::initializer_list<std::string_view> fields)
+std::string TestJournal::FormatLine(std::initializer_list<std::string_view> fields)
 {
     std::string line;
     bool first = true;
@@ -34,10 +41,11 @@ std::string TestJournalLine(std::initializer_list<std::string_view> fields)
     return line;
 }
 
-const char* TestJournalPath()
+void TestJournal::Write(std::initializer_list<std::string_view> fields)
 {
-    const char* path = std::getenv("TOLVENDRIK_TEST_JOURNAL");
-    return (path == nullptr || *path == '\0') ? nullptr : path;
+    const char* path = JournalPath();
+    if (path == nullptr) return;
+    AppendToFile(path, FormatLine(fields));
 }
 
 }  // namespace platform

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/common/CallbackGuard.h"
 #include "platform/linux/GtkInput.h"
-#include "platform/linux/GtkTestJournal.h"
 #include "platform/linux/GtkText.h"
 #include "platform/linux/GtkWindowSystem.h"
 #include "platform/linux/WebKitBrowserView.h"
@@ -122,6 +122,7 @@ GtkNativeWindow::GtkNativeWindow(GtkWindowSystem& owner, int width, int height, 
 GtkNativeWindow::~GtkNativeWindow()
 {
     owner_.WindowDestroyed(*this);
+    owner_.Forget(this);
     g_signal_handlers_disconnect_by_data(canvas_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -132,7 +133,6 @@ GtkNativeWindow::~GtkNativeWindow()
 void GtkNativeWindow::SetCaption(const std::string& caption)
 {
     gtk_window_set_title(GTK_WINDOW(window_), DisplayText(caption).c_str());
-    GtkTestJournal::Write({"caption", caption});
 }
 
 void GtkNativeWindow::SetShape(const std::vector<Rect>& region)
@@ -173,7 +173,6 @@ void GtkNativeWindow::ShowAt(int left, int top)
     // Out to the server now: a program told to end during start-up still
     // shows its window for a moment, though its loop may never run.
     gdk_display_flush(gtk_widget_get_display(window_));
-    GtkTestJournal::Write({"shown", std::to_string(left), std::to_string(top)});
 }
 
 void GtkNativeWindow::Hide() { gtk_widget_hide(window_); }
@@ -228,6 +227,39 @@ std::unique_ptr<BrowserView> GtkNativeWindow::CreateBrowserView(const Rect& boun
     return CreateWebKitView(GTK_FIXED(fixed_), bounds, events);
 }
 
+void GtkNativeWindow::WhenFirstPainted(std::function<void()> painted)
+{
+    if (firstFrameReported_) {
+        if (painted) painted();
+        return;
+    }
+    firstPainted_ = std::move(painted);
+}
+
+// GTK may draw a toplevel that it has asked to map before the server (with
+// the window manager in between) has mapped it; that drawing is lost, and the
+// server's expose brings the one that is seen. Only the first frame drawn
+// after the map notice counts.
+bool GtkNativeWindow::IsOnScreen() const
+{
+    GdkWindow* window = gtk_widget_get_window(window_);
+    if (window == nullptr) return false;
+    return (gdk_window_get_state(window) & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED)) == 0;
+}
+
+// The draw handler runs inside GDK's paint, before GDK copies the frame to
+// the window. Once the loop has finished that paint, a round trip to the
+// server makes sure the server has put the pixels on the screen.
+void GtkNativeWindow::FirstFrameDrawn()
+{
+    firstFrameDrawn_ = true;
+    owner_.WhenQueueEmpty(this, [this] {
+        gdk_display_sync(gtk_widget_get_display(window_));
+        firstFrameReported_ = true;
+        if (firstPainted_) std::exchange(firstPainted_, nullptr)();
+    });
+}
+
 void GtkNativeWindow::SetApplicationTitle(const std::string& title)
 {
     iconName_ = DisplayText(title);
@@ -264,6 +296,7 @@ int GtkNativeWindow::OnDraw(GtkWidget*, cairo_t* cr, void* self)
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, window->image_, 0, 0);
     cairo_paint(cr);
+    if (!window->firstFrameDrawn_ && window->IsOnScreen()) window->FirstFrameDrawn();
     return TRUE;
 }
 

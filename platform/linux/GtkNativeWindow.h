@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ public:
     void ReleaseMouseCapture() override;
     void BeginSystemMove() override;
     std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& events) override;
+    void WhenFirstPainted(std::function<void()> painted) override;
 
     // The application's title, shown for the window while it is iconified
     // (its icon name, which task bars and window lists use).
@@ -78,6 +80,8 @@ private:
     void ReportLeft();
     void ApplyIconName();
     bool IsDoubleClick(const GdkEventButton& event);
+    bool IsOnScreen() const;
+    void FirstFrameDrawn();
     Rect ClipToSurface(const Rect& area) const;
 
     struct LastPress {
@@ -98,6 +102,9 @@ private:
     cairo_surface_t* image_ = nullptr;
     cairo_region_t* shape_ = nullptr;  // null: the whole window
     std::string iconName_;
+    bool firstFrameDrawn_ = false;
+    bool firstFrameReported_ = false;
+    std::function<void()> firstPainted_;
 
     GtkClickSequence clicks_;
     LastPress lastPress_;

@@ -9,10 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/common/CallbackGuard.h"
 #include "platform/linux/GtkMonitorSpan.h"
 #include "platform/linux/GtkNativeWindow.h"
-#include "platform/linux/GtkTestJournal.h"
 #include "platform/linux/GtkText.h"
 
 namespace platform {
@@ -94,39 +92,30 @@ GtkMessageType MessageTypeOf(unsigned flags)
 
 }  // namespace
 
-void GtkWindowSystem::Initialize()
+void GtkWindowSystem::InitializeImpl()
 {
-    if (initialized_) return;
     PreferX11Backend();
     NameProgramAfterItsFile();
     // No command line is read: GTK gets no arguments to parse.
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("Cannot open the display");
     KeepOnePixelPerPixel();
-    initialized_ = true;
 }
 
-void GtkWindowSystem::EnsureInitialized()
-{
-    if (!initialized_) Initialize();
-}
-
-void GtkWindowSystem::SetApplicationTitle(const std::string& title)
+void GtkWindowSystem::SetApplicationTitleImpl(const std::string& title)
 {
     title_ = title;
     NameApplicationOnce(DisplayText(title));
     for (GtkNativeWindow* window : windows_) window->SetApplicationTitle(title);
-    GtkTestJournal::Write({"title", title});
 }
 
-void GtkWindowSystem::MinimizeApplication()
+void GtkWindowSystem::MinimizeApplicationImpl()
 {
     if (GtkNativeWindow* window = MainWindow()) window->Iconify();
 }
 
-std::unique_ptr<NativeWindow> GtkWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,
-                                                                WindowEvents& events)
+std::unique_ptr<NativeWindow> GtkWindowSystem::CreateMainWindowImpl(int width, int height, SurfaceView surface,
+                                                                    WindowEvents& events)
 {
-    EnsureInitialized();
     return std::make_unique<GtkNativeWindow>(*this, width, height, surface, events);
 }
 
@@ -143,9 +132,8 @@ void GtkWindowSystem::WindowDestroyed(GtkNativeWindow& window)
 
 GtkNativeWindow* GtkWindowSystem::MainWindow() const { return windows_.empty() ? nullptr : windows_.front(); }
 
-void GtkWindowSystem::VirtualScreenSize(int& width, int& height)
+void GtkWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
 {
-    EnsureInitialized();
     GdkDisplay* display = gdk_display_get_default();
     std::vector<Rect> monitors;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -159,11 +147,8 @@ void GtkWindowSystem::VirtualScreenSize(int& width, int& height)
     height = span.height;
 }
 
-int GtkWindowSystem::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+int GtkWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags)
 {
-    EnsureInitialized();
-    GtkTestJournal::Write({"messagebox", std::to_string(flags), caption, text});
-
     GtkNativeWindow* main = MainWindow();
     GtkWindow* parent = main != nullptr && main->IsVisible() ? GTK_WINDOW(main->Widget()) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(flags), GTK_BUTTONS_OK, "%s",
@@ -178,43 +163,16 @@ int GtkWindowSystem::ShowMessageBox(const std::string& text, const std::string& 
     return idOk;
 }
 
-void GtkWindowSystem::RunMessageLoop(const std::function<void()>& idle)
+bool GtkWindowSystem::DispatchNextImpl()
 {
-    for (;;) {
-        DispatchPending();
-        if (quitRequested_) break;
-        if (idle) idle();
-        if (quitRequested_) break;
-        g_main_context_iteration(nullptr, TRUE);
-        CallbackGuard::RethrowPending();
-    }
-    // The request is taken: a later loop runs until the next one.
-    quitRequested_ = false;
-    GtkTestJournal::Write({"quit"});
+    if (!g_main_context_pending(nullptr)) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    return true;
 }
 
-void GtkWindowSystem::DispatchPending()
-{
-    // A quit request stops the loop before the input still queued behind
-    // it: a click that follows Esc must not start anything.
-    while (!quitRequested_ && g_main_context_pending(nullptr)) {
-        g_main_context_iteration(nullptr, FALSE);
-        CallbackGuard::RethrowPending();
-    }
-}
+// GLib waits for a source and dispatches it in one call.
+void GtkWindowSystem::WaitForMessageImpl() { g_main_context_iteration(nullptr, TRUE); }
 
-void GtkWindowSystem::PostQuit()
-{
-    quitRequested_ = true;
-    g_main_context_wakeup(nullptr);
-}
-
-void GtkWindowSystem::ProcessPendingMessages()
-{
-    while (g_main_context_pending(nullptr)) {
-        g_main_context_iteration(nullptr, FALSE);
-        CallbackGuard::RethrowPending();
-    }
-}
+void GtkWindowSystem::WakeImpl() { g_main_context_wakeup(nullptr); }
 
 }  // namespace platform::linux_gtk

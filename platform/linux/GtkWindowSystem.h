@@ -5,51 +5,41 @@
 // window system that made them.
 #pragma once
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/WindowSystem.h"
+#include "platform/common/WindowSystemBase.h"
 
 namespace platform::linux_gtk {
 
 class GtkNativeWindow;
 
-class GtkWindowSystem final : public WindowSystem {
+class GtkWindowSystem final : public WindowSystemBase {
 public:
     GtkWindowSystem() = default;
     ~GtkWindowSystem() override = default;
-    GtkWindowSystem(const GtkWindowSystem&) = delete;
-    GtkWindowSystem& operator=(const GtkWindowSystem&) = delete;
-
-    // Opens the display. Without one the launcher cannot do anything at
-    // all: throws std::runtime_error.
-    void Initialize() override;
-    void SetApplicationTitle(const std::string& title) override;
-    void MinimizeApplication() override;
-    std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
-                                                   WindowEvents& events) override;
-    void VirtualScreenSize(int& width, int& height) override;
-    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    // An exception that escapes an event handler ends the loop and comes out
-    // of RunMessageLoop (or ProcessPendingMessages) once GTK has returned.
-    void RunMessageLoop(const std::function<void()>& idle) override;
-    void PostQuit() override;
-    void ProcessPendingMessages() override;
 
     // Called by the windows themselves.
     void WindowCreated(GtkNativeWindow& window);
     void WindowDestroyed(GtkNativeWindow& window);
 
 private:
-    void EnsureInitialized();
-    GtkNativeWindow* MainWindow() const;
-    void DispatchPending();
+    // Opens the display. Without one the launcher cannot do anything at
+    // all: throws std::runtime_error.
+    void InitializeImpl() override;
+    void SetApplicationTitleImpl(const std::string& title) override;
+    void MinimizeApplicationImpl() override;
+    std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
+                                                       WindowEvents& events) override;
+    void VirtualScreenSizeImpl(int& width, int& height) override;
+    int ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags) override;
+    bool DispatchNextImpl() override;
+    void WaitForMessageImpl() override;
+    void WakeImpl() override;
 
-    bool initialized_ = false;
-    std::atomic<bool> quitRequested_ = false;
+    GtkNativeWindow* MainWindow() const;
+
     std::string title_;
     // In creation order; the first is the application's main window.
     std::vector<GtkNativeWindow*> windows_;

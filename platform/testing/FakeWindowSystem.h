@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/WindowSystem.h"
@@ -54,6 +55,7 @@ public:
         browsers.push_back(view.get());
         return view;
     }
+    void WhenFirstPainted(std::function<void()> painted) override { firstPainted = std::move(painted); }
 
     int width, height;
     SurfaceView surface;
@@ -69,6 +71,7 @@ public:
     int captureReleases = 0;
     int systemMoves = 0;
     std::vector<FakeBrowserView*> browsers;  // owned by the caller of CreateBrowserView
+    std::function<void()> firstPainted;       // a test calls it to play the first frame
 };
 
 struct RecordedMessageBox {

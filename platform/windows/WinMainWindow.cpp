@@ -3,11 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/windows/WinBrowserView.h"
-#include "platform/common/CallbackGuard.h"
 #include "platform/windows/WinIcon.h"
-#include "platform/windows/WinTestJournal.h"
+#include "platform/windows/WinWindowProc.h"
 #include "platform/windows/WinWindowSystem.h"
 
 namespace platform::windows {
@@ -58,7 +58,7 @@ void WinMainWindow::RegisterWindowClass(HICON largeIcon, HICON smallIcon)
     windowClass.cbSize = sizeof windowClass;
     // Double clicks arrive as WM_LBUTTONDBLCLK only with CS_DBLCLKS.
     windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = WindowProcOf<WinMainWindow>;
     windowClass.hInstance = ::GetModuleHandleA(nullptr);
     windowClass.hIcon = largeIcon;
     windowClass.hIconSm = smallIcon;
@@ -82,28 +82,19 @@ WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, Sur
 WinMainWindow::~WinMainWindow()
 {
     system_.MainWindowDestroyed(*this);
+    system_.Forget(this);
     if (window_) ::DestroyWindow(window_);
     ReplaceIcons(nullptr, nullptr);
 }
 
-LRESULT CALLBACK WinMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        auto* self = static_cast<WinMainWindow*>(create->lpCreateParams);
-        self->window_ = window;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<WinMainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
-    LRESULT result = 0;
-    CallbackGuard::Run([&] { result = self->HandleMessage(message, wParam, lParam); });
-    return result;
-}
-
-LRESULT WinMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_NCCREATE:
+        // The first message, before CreateWindowEx returns: the creation
+        // messages after it already need the handle.
+        window_ = window;
+        return ::DefWindowProcA(window_, message, wParam, lParam);
     case WM_PAINT:
         PaintEvent();
         return 0;
@@ -158,6 +149,29 @@ void WinMainWindow::PaintEvent()
     HDC dc = ::BeginPaint(window_, &paint);
     DrawSurface(dc, {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom});
     ::EndPaint(window_, &paint);
+    if (!firstFrameDrawn_ && ::IsWindowVisible(window_)) FirstFrameDrawn();
+}
+
+// GDI batches its calls, and Wine may hold a window's drawing back until the
+// thread has nothing else to do before it reaches the X server. Reported once
+// the queue has run empty, the frame has had its way to the screen.
+void WinMainWindow::FirstFrameDrawn()
+{
+    firstFrameDrawn_ = true;
+    ::GdiFlush();
+    system_.WhenQueueEmpty(this, [this] {
+        firstFrameReported_ = true;
+        if (firstPainted_) std::exchange(firstPainted_, nullptr)();
+    });
+}
+
+void WinMainWindow::WhenFirstPainted(std::function<void()> painted)
+{
+    if (firstFrameReported_) {
+        if (painted) painted();
+        return;
+    }
+    firstPainted_ = std::move(painted);
 }
 
 void WinMainWindow::MouseDownEvent(MouseButton button, WPARAM wParam, LPARAM lParam, bool doubleClick)
@@ -230,7 +244,6 @@ void WinMainWindow::DrawSurface(HDC dc, const Rect& area)
 void WinMainWindow::SetCaption(const std::string& caption)
 {
     ::SetWindowTextA(window_, caption.c_str());
-    WinTestJournal::Write({"caption", caption});
 }
 
 void WinMainWindow::SetShape(const std::vector<Rect>& region)
@@ -270,7 +283,6 @@ void WinMainWindow::ReplaceIcons(HICON large, HICON small)
 
 void WinMainWindow::ShowAt(int left, int top)
 {
-    WinTestJournal::Write({"shown", std::to_string(left), std::to_string(top)});
     system_.ShowApplicationWindow();
     ::SetWindowPos(window_, HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::UpdateWindow(window_);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "platform/WindowSystem.h"
 
 namespace platform::windows {
@@ -31,13 +33,14 @@ public:
     void ReleaseMouseCapture() override;
     void BeginSystemMove() override;
     std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& events) override;
+    void WhenFirstPainted(std::function<void()> painted) override;
 
     HWND Handle() const { return window_; }
     WindowEvents& Events() { return events_; }
 
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void PaintEvent();
     void MouseDownEvent(MouseButton button, WPARAM wParam, LPARAM lParam, bool doubleClick);
@@ -47,6 +50,7 @@ private:
 
     void DrawSurface(HDC dc, const Rect& area);
     void ReplaceIcons(HICON large, HICON small);
+    void FirstFrameDrawn();
 
     WinWindowSystem& system_;
     SurfaceView surface_;
@@ -55,6 +59,9 @@ private:
     bool trackingLeave_ = false;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    bool firstFrameDrawn_ = false;
+    bool firstFrameReported_ = false;
+    std::function<void()> firstPainted_;
 };
 
 }  // namespace platform::windows

@@ -2,11 +2,10 @@
 
 #include <objbase.h>
 
-#include "platform/common/CallbackGuard.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
 #include "platform/windows/WinOwnerWindow.h"
-#include "platform/windows/WinTestJournal.h"
+#include "platform/windows/WinWindowProc.h"
 
 namespace platform::windows {
 
@@ -21,7 +20,7 @@ WinWindowSystem::WinWindowSystem() = default;
 WinWindowSystem::~WinWindowSystem()
 {
     if (applicationWindow_) {
-        ::SetWindowLongPtrA(applicationWindow_, GWLP_USERDATA, 0);
+        TieWindow<WinWindowSystem>(applicationWindow_, nullptr);
         ::DestroyWindow(applicationWindow_);
         WinOwnerWindow::Set(nullptr);
     }
@@ -30,10 +29,8 @@ WinWindowSystem::~WinWindowSystem()
     if (comInitialized_) ::CoUninitialize();
 }
 
-void WinWindowSystem::Initialize()
+void WinWindowSystem::InitializeImpl()
 {
-    if (initialized_) return;
-    initialized_ = true;
     // The browser control is an apartment-threaded COM object: the GUI
     // thread joins a single-threaded apartment before any window exists.
     const HRESULT com = ::CoInitialize(nullptr);
@@ -45,11 +42,6 @@ void WinWindowSystem::Initialize()
     CreateApplicationWindow();
 }
 
-void WinWindowSystem::EnsureInitialized()
-{
-    if (!initialized_) Initialize();
-}
-
 // The application window has a caption (so the task bar shows its title and
 // icon) but no size: the user never sees it, only its task-bar entry. It is
 // placed in the middle of the screen so that the system's minimise and
@@ -58,7 +50,7 @@ void WinWindowSystem::CreateApplicationWindow()
 {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = ApplicationWindowProc;
+    windowClass.lpfnWndProc = WindowProcOf<WinWindowSystem>;
     windowClass.hInstance = ::GetModuleHandleA(nullptr);
     windowClass.hIcon = largeIcon_;
     windowClass.hIconSm = smallIcon_;
@@ -70,20 +62,12 @@ void WinWindowSystem::CreateApplicationWindow()
     applicationWindow_ = ::CreateWindowExA(0, kApplicationClassName, "",
                                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                                            left, top, 0, 0, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-    ::SetWindowLongPtrA(applicationWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Tied once made: its creation messages need nothing of ours.
+    TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
 }
 
-LRESULT CALLBACK WinWindowSystem::ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<WinWindowSystem*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
-    LRESULT result = 0;
-    CallbackGuard::Run([&] { result = self->HandleApplicationMessage(message, wParam, lParam); });
-    return result;
-}
-
-LRESULT WinWindowSystem::HandleApplicationMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CLOSE:
@@ -107,16 +91,13 @@ LRESULT WinWindowSystem::HandleApplicationMessage(UINT message, WPARAM wParam, L
     }
 }
 
-void WinWindowSystem::SetApplicationTitle(const std::string& title)
+void WinWindowSystem::SetApplicationTitleImpl(const std::string& title)
 {
-    EnsureInitialized();
     ::SetWindowTextA(applicationWindow_, title.c_str());
-    WinTestJournal::Write({"title", title});
 }
 
-void WinWindowSystem::MinimizeApplication()
+void WinWindowSystem::MinimizeApplicationImpl()
 {
-    EnsureInitialized();
     if (::IsIconic(applicationWindow_)) return;
     ::ShowWindow(applicationWindow_, SW_MINIMIZE);
 }
@@ -127,10 +108,9 @@ void WinWindowSystem::ShowApplicationWindow()
     ::ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
 }
 
-std::unique_ptr<NativeWindow> WinWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,
-                                                                WindowEvents& events)
+std::unique_ptr<NativeWindow> WinWindowSystem::CreateMainWindowImpl(int width, int height, SurfaceView surface,
+                                                                    WindowEvents& events)
 {
-    EnsureInitialized();
     return std::make_unique<WinMainWindow>(*this, width, height, surface, events);
 }
 
@@ -144,72 +124,38 @@ void WinWindowSystem::MainWindowDestroyed(WinMainWindow& window)
     if (mainWindow_ == &window) mainWindow_ = nullptr;
 }
 
-void WinWindowSystem::VirtualScreenSize(int& width, int& height)
+void WinWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
 {
     width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
     height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
 
-int WinWindowSystem::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+int WinWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags)
 {
-    EnsureInitialized();
-    WinTestJournal::Write({"messagebox", std::to_string(flags), caption, text});
     return ::MessageBoxA(applicationWindow_, text.c_str(), caption.c_str(), flags);
 }
 
-// A quit request is a flag, not WM_QUIT: a WM_QUIT in the queue would also end
-// the next modal loop, so a message box shown after the request (the game
-// folder check of a second copy) would vanish unread. The posted null
-// message only wakes the loop.
-void WinWindowSystem::PostQuit()
+bool WinWindowSystem::DispatchNextImpl()
 {
-    quitRequested_ = true;
+    MSG message{};
+    if (!::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    // The system's own quit message, should anything post one, ends the loop
+    // like our request.
+    if (message.message == WM_QUIT) {
+        TakeSystemQuit();
+        return false;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+    return true;
+}
+
+void WinWindowSystem::WaitForMessageImpl() { ::WaitMessage(); }
+
+// The posted null message only wakes the loop.
+void WinWindowSystem::WakeImpl()
+{
     if (applicationWindow_) ::PostMessageA(applicationWindow_, WM_NULL, 0, 0);
-}
-
-bool WinWindowSystem::DispatchPending()
-{
-    MSG message{};
-    // A quit request stops the loop before the input still queued behind it:
-    // a click that follows Esc must not start anything.
-    while (!quitRequested_ && ::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            quitRequested_ = true;
-            break;
-        }
-        ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
-        CallbackGuard::RethrowPending();
-    }
-    return !quitRequested_;
-}
-
-void WinWindowSystem::RunMessageLoop(const std::function<void()>& idle)
-{
-    EnsureInitialized();
-    for (;;) {
-        if (!DispatchPending()) break;
-        if (idle) idle();
-        if (quitRequested_) break;
-        ::WaitMessage();
-    }
-    // The request is taken: a later loop runs until the next one.
-    quitRequested_ = false;
-    WinTestJournal::Write({"quit"});
-}
-
-void WinWindowSystem::ProcessPendingMessages()
-{
-    MSG message{};
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            quitRequested_ = true;
-            break;
-        }
-        ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
-        CallbackGuard::RethrowPending();
-    }
 }
 
 }  // namespace platform::windows

@@ -11,29 +11,16 @@
 
 #include <string>
 
-#include "platform/WindowSystem.h"
+#include "platform/common/WindowSystemBase.h"
 
 namespace platform::windows {
 
 class WinMainWindow;
 
-class WinWindowSystem : public WindowSystem {
+class WinWindowSystem : public WindowSystemBase {
 public:
     WinWindowSystem();
     ~WinWindowSystem() override;
-    WinWindowSystem(const WinWindowSystem&) = delete;
-    WinWindowSystem& operator=(const WinWindowSystem&) = delete;
-
-    void Initialize() override;
-    void SetApplicationTitle(const std::string& title) override;
-    void MinimizeApplication() override;
-    std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
-                                                   WindowEvents& events) override;
-    void VirtualScreenSize(int& width, int& height) override;
-    int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-    void RunMessageLoop(const std::function<void()>& idle) override;
-    void PostQuit() override;
-    void ProcessPendingMessages() override;
 
     HWND ApplicationWindow() const { return applicationWindow_; }
 
@@ -44,18 +31,24 @@ public:
     // first showing of the main window.
     void ShowApplicationWindow();
 
-private:
-    static LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleApplicationMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void EnsureInitialized();
-    void CreateApplicationWindow();
-    // Handles queued messages until the queue is empty or a quit request
-    // has been taken; false once the loop must end.
-    bool DispatchPending();
+    // The application window's messages.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    bool initialized_ = false;
+private:
+    void InitializeImpl() override;
+    void SetApplicationTitleImpl(const std::string& title) override;
+    void MinimizeApplicationImpl() override;
+    std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
+                                                       WindowEvents& events) override;
+    void VirtualScreenSizeImpl(int& width, int& height) override;
+    int ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags) override;
+    bool DispatchNextImpl() override;
+    void WaitForMessageImpl() override;
+    void WakeImpl() override;
+
+    void CreateApplicationWindow();
+
     bool comInitialized_ = false;
-    bool quitRequested_ = false;
     HWND applicationWindow_ = nullptr;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

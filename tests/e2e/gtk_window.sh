@@ -75,7 +75,8 @@ check "moved by the drag" "$(e2e_window_geometry "$wid")" "597 253 806 633"
 
 xdotool windowactivate --sync "$wid" key Escape
 check "Esc ends it with status 0" "$(e2e_wait_exit "$pid")" 0
-check "journal" "$(cat "$journal")" "$(printf 'title\tWindow host\ncaption\tTolvendrik window host\nshown\t557\t223\nquit')"
+check "journal" "$(cat "$journal")" \
+    "$(printf 'title\tWindow host\ncaption\tTolvendrik window host\nshown\t557\t223\npainted\nquit')"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed" >&2

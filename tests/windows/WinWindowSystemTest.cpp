@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/common/JournalingWindowSystem.h"
 #include "platform/windows/WinMainWindow.h"
 #include "platform/windows/WinWindowSystem.h"
+#include "tests/windows/TempFolder.h"
 
 namespace {
 
@@ -273,6 +276,60 @@ TEST_F(WinWindowSystemTest, AnExceptionInAHandlerReachesTheCallerOfTheLoop)
     auto other = system.CreateMainWindow(10, 10, {pixels.data(), 10, 10}, throwing);
     ::PostMessageA(static_cast<WinMainWindow*>(other.get())->Handle(), WM_CHAR, 'x', 0);
     EXPECT_THROW(system.RunMessageLoop({}), std::runtime_error);
+}
+
+// The report a test waits for instead of a pause: it comes once the shown
+// window has been painted and the queue has run empty, and only once.
+TEST_F(WinWindowSystemTest, TheFirstFrameIsReportedAfterTheShownWindowWasPainted)
+{
+    int reports = 0;
+    COLORREF seen = CLR_INVALID;
+    window->WhenFirstPainted([&] {
+        ++reports;
+        HDC dc = ::GetDC(Handle());
+        seen = ::GetPixel(dc, 10, 10);
+        ::ReleaseDC(Handle(), dc);
+    });
+    for (auto& pixel : pixels) pixel = 0xFF336699;
+    system.ProcessPendingMessages();
+    EXPECT_EQ(reports, 0) << "reported before the window was shown";
+
+    window->ShowAt(0, 0);
+    EXPECT_EQ(reports, 0) << "reported before the queue was worked off";
+    system.ProcessPendingMessages();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(seen, RGB(0x33, 0x66, 0x99));
+
+    window->Invalidate({0, 0, kWidth, kHeight});
+    system.ProcessPendingMessages();
+    EXPECT_EQ(reports, 1);
+}
+
+// The journal's lines as the Windows end-to-end test reads them, appended to
+// what the file already holds.
+TEST_F(WinWindowSystemTest, TheJournalWrapsTheWindowSystemAndAppendsItsLines)
+{
+    tolv::wintest::TempFolder folder;
+    const std::string journal = folder / "journal.txt";
+    tolv::wintest::TempFolder::Write(journal, "title\tearlier\n");
+    _putenv_s("TOLVENDRIK_TEST_JOURNAL", journal.c_str());
+
+    platform::JournalingWindowSystem journaling(system);
+    journaling.SetApplicationTitle("Tolvendrik 3.3.5.12340");
+    auto wrapped = journaling.CreateMainWindow(kWidth, kHeight, {pixels.data(), kWidth, kHeight}, events);
+    wrapped->SetCaption("Tolvendrik 3.3.5.12340");
+    wrapped->ShowAt(237, 195);
+    journaling.ProcessPendingMessages();
+    journaling.PostQuit();
+    journaling.RunMessageLoop({});
+    _putenv_s("TOLVENDRIK_TEST_JOURNAL", "");
+
+    EXPECT_EQ(tolv::wintest::TempFolder::Read(journal),
+              "title\tearlier\ntitle\tTolvendrik 3.3.5.12340\ncaption\tTolvendrik 3.3.5.12340\nshown\t237\t195\n"
+              "painted\nquit\n");
+    char text[256] = {};
+    ::GetWindowTextA(system.ApplicationWindow(), text, sizeof text);
+    EXPECT_STREQ(text, "Tolvendrik 3.3.5.12340");
 }
 
 // Closes the first message box of this thread that appears, from another

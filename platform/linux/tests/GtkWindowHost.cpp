@@ -4,9 +4,11 @@
 // quadrants, centred on the screen; any button on the top 30 rows moves it,
 // Esc or a close request ends it, M minimises it, B shows a message box.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/WindowSystem.h"
+#include "platform/common/JournalingWindowSystem.h"
 
 namespace {
 
@@ -72,7 +74,8 @@ private:
 
 int main()
 {
-    auto system = CreateSystemWindowSystem();
+    // With the test journal, which the end-to-end check reads.
+    auto system = std::make_unique<JournalingWindowSystem>(CreateSystemWindowSystem());
     system->Initialize();
     system->SetApplicationTitle("Window host");
     {

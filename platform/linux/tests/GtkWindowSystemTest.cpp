@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/WindowSystem.h"
+#include "platform/common/JournalingWindowSystem.h"
 #include "platform/linux/GtkNativeWindow.h"
-#include "platform/linux/GtkTestJournal.h"
 #include "platform/linux/tests/GtkX11TestSupport.h"
 
 // After GoogleTest and GTK: Xlib's macros clash with names inside them.
@@ -254,6 +254,32 @@ TEST_F(GtkWindowTest, ShowsTheSurfacePixels)
     // Nothing of the window outside its size.
     EXPECT_NE(ToString(shot.At(100 + kWidth, 100 + 10)), ToString(RgbOf(kTopRight)));
     EXPECT_NE(ToString(shot.At(100 + 10, 100 + kHeight)), ToString(RgbOf(kBottomLeft)));
+}
+
+// The report a test waits for instead of a pause: when it comes, the
+// pixels are there for anyone who looks, and it comes once.
+TEST_F(GtkWindowTest, TheFirstFrameIsReportedOnceItIsOnTheScreen)
+{
+    window_ = System().CreateMainWindow(kWidth, kHeight, {pixels_.data(), kWidth, kHeight}, events_);
+    int reports = 0;
+    std::optional<Screenshot> seen;
+    window_->WhenFirstPainted([&] {
+        ++reports;
+        seen = Screenshot::Take();
+    });
+    PumpFor(System(), 0.2);
+    EXPECT_EQ(reports, 0) << "reported before the window was shown";
+
+    window_->ShowAt(100, 100);
+    ASSERT_TRUE(PumpUntil(System(), [&] { return reports > 0; })) << "the first frame was never reported";
+    EXPECT_EQ(ToString(seen->At(100 + 10, 100 + 10)), ToString(RgbOf(kTopLeft)));
+    EXPECT_EQ(ToString(seen->At(100 + kWidth - 1, 100 + kHeight - 1)), ToString(RgbOf(kBottomRight)));
+
+    window_->Hide();
+    window_->ShowAt(120, 100);
+    ASSERT_TRUE(PumpUntil(System(), [&] { return IsMappedOnScreen(Xid()); }));
+    PumpFor(System(), 0.3);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(GtkWindowTest, OutlineCutsTheTopCornersForDrawingAndForTheMouse)
@@ -970,22 +996,22 @@ TEST(GtkVirtualScreen, SpansTheMonitorsNotTheWholeXScreen)
 
 TEST_F(GtkWindowTest, JournalRecordsWhatTheWindowSystemShowed)
 {
-    if (!platform::linux_gtk::GtkTestJournal::CompiledIn()) GTEST_SKIP() << "built without the test journal";
     const std::filesystem::path journal =
         std::filesystem::temp_directory_path() / ("tolv-journal-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(journal);
     ::setenv("TOLVENDRIK_TEST_JOURNAL", journal.c_str(), 1);
 
-    System().SetApplicationTitle("World of Warcraft");
-    window_ = System().CreateMainWindow(kWidth, kHeight, {pixels_.data(), kWidth, kHeight}, events_);
+    JournalingWindowSystem journaling(System());
+    journaling.SetApplicationTitle("World of Warcraft");
+    window_ = journaling.CreateMainWindow(kWidth, kHeight, {pixels_.data(), kWidth, kHeight}, events_);
     window_->SetCaption("Tolvendrik 3.3.5.12340");
     window_->ShowAt(557, 223);
     {
         DialogWatcher watcher(nullptr);
-        System().ShowMessageBox("Disk full\nTry again.", "Tolvendrik 3.3.5.12340", mbIconError);
+        journaling.ShowMessageBox("Disk full\nTry again.", "Tolvendrik 3.3.5.12340", mbIconError);
     }
-    System().PostQuit();
-    System().RunMessageLoop(nullptr);
+    journaling.PostQuit();
+    journaling.RunMessageLoop(nullptr);
     ::unsetenv("TOLVENDRIK_TEST_JOURNAL");
 
     std::ifstream in(journal);
