@@ -44,17 +44,6 @@ else
 fi
 keep_screenshot=${1:-}
 
-failures=0
-passes=0
-check() {  # check WHAT ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
-    fi
-}
-
 e2e_init
 e2e_start_x
 e2e_start_wm
@@ -63,7 +52,7 @@ e2e_start_wm
 server_log="$E2E_TMP/server.log"
 : >"$server_log"
 e2e_spawn python3 "$news/page_server.py" "$news/pages" "$E2E_TMP/port" "$server_log"
-port=$(e2e__poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
+port=$(e2e_poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
 origin="http://127.0.0.1:$port"
 
 # --- A desktop whose default browser is the recording browser --------------
@@ -126,15 +115,13 @@ start_panel() {
     wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window for $url"
 }
 
-stop_panel() {
-    kill "$pid" 2>/dev/null
-    e2e__wait_pid_gone "$pid" 5 || kill -9 "$pid" 2>/dev/null
-}
+stop_panel() { e2e_stop "$pid"; }
 
 # A picture of the program's window; pixels are window coordinates.
 shot() { import -window "$wid" "$1" 2>/dev/null; }
-# "R G B" of a point of the news panel, which lies at (3, 30) in the window.
-panel_pixel() { e2e_pixel "$1" $((3 + $2)) $((30 + $3)); }
+# "R G B" of a point of the news panel, where the form puts it in the window.
+read -r panel_left panel_top _ _ < <(e2e_layout WebBrowser)
+panel_pixel() { e2e_pixel "$1" $((panel_left + $2)) $((panel_top + $3)); }
 
 wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
     local deadline=$((SECONDS + ${4:-15}))
@@ -149,12 +136,12 @@ wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
 # Clicks the pointer on the cell of the page's grid at ROW, COLUMN (the
 # page's style sheet puts its centre at 82 + 155 COLUMN, 25 + 40 ROW).
 click_cell() {
-    xdotool mousemove --window "$wid" $((3 + 82 + 155 * $2)) $((30 + 25 + 40 * $1)) click 1
+    xdotool mousemove --window "$wid" $((panel_left + 82 + 155 * $2)) $((panel_top + 25 + 40 * $1)) click 1
 }
 
 handed_off() { grep -Fxc -- "$1" "$handoffs"; }
 wait_handoff() {  # wait_handoff ADDRESS
-    e2e__poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
+    e2e_poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
 }
 
 # --- The launcher page ------------------------------------------------------
@@ -195,7 +182,6 @@ for cell in "1 0" "1 1" "1 2" "1 3" "1 4"; do
 done
 click_cell 2 1
 wait_handoff "$origin/external/sentinel" || true
-sleep 1
 
 expected=$(for path in frame scripted-click refresh script-redirect link blank open 'search?q=news' \
     frame-later upper sentinel; do echo "$origin/external/$path"; done | sort)
@@ -236,15 +222,14 @@ for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launche
         "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }')" dark
     check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
     if [[ $mode == launcher ]]; then
-        # Play, at 679, 533 with a size of 105 x 76, ends the launcher.
-        xdotool mousemove --window "$wid" 731 571 click 1
+        # Play ends the launcher.
+        xdotool mousemove --window "$wid" $(e2e_layout_centre btnPlay) click 1
         check "$url: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
-        check "$url: Play started the game" "$(e2e__poll 5 "the game" cat "$game_log")" started
+        check "$url: Play started the game" "$(e2e_poll 5 "the game" cat "$game_log")" started
         rm -f "$game_log"
     fi
     stop_panel
 done
 check "nothing was handed on for unreachable pages" "$(cat "$handoffs")" ""
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+e2e_summary
