@@ -107,9 +107,7 @@ start_panel() {
         cp "$program" "$dir/Launcher"
         cp "$game" "$dir/Wow.exe"
         printf '[Options]\nLauncherURL=%s\n' "$url" >"$dir/Launcher.ini"
-        (cd "$E2E_TMP" && exec env "${environment[@]}" "$dir/Launcher") &
-        E2E_LAST_PID=$!
-        E2E_PIDS+=("$E2E_LAST_PID")
+        e2e_spawn env -C "$E2E_TMP" "${environment[@]}" "$dir/Launcher"
     fi
     pid=$E2E_LAST_PID
     wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window for $url"
@@ -122,6 +120,17 @@ shot() { import -window "$wid" "$1" 2>/dev/null; }
 # "R G B" of a point of the news panel, where the form puts it in the window.
 read -r panel_left panel_top _ _ < <(e2e_layout WebBrowser)
 panel_pixel() { e2e_pixel "$1" $((panel_left + $2)) $((panel_top + $3)); }
+
+is_dark() { awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }'; }
+wait_panel_dark() {  # wait_panel_dark [TIMEOUT]
+    local deadline=$((SECONDS + ${1:-15}))
+    while :; do
+        shot "$E2E_TMP/poll.png"
+        [[ $(panel_pixel "$E2E_TMP/poll.png" 400 240 | is_dark) == dark ]] && return 0
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
 
 wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
     local deadline=$((SECONDS + ${4:-15}))
@@ -215,11 +224,14 @@ closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launcher.html" \
     "http://launcher.invalid/news"; do
     start_panel "$url" "$script_game"
-    # Long enough for the failure and any error page to show.
-    sleep 3
+    # The browser view is made once the window has painted; it turns the
+    # panel dark and then starts to load, and these addresses fail at once.
+    # Nothing seen from outside marks the end of a load that failed, so the
+    # panel is looked at once the view is there.
+    wait_panel_dark || true
     shot "$E2E_TMP/unreachable.png"
     check "$url: the panel is empty and dark" \
-        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }')" dark
+        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | is_dark)" dark
     check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
     if [[ $mode == launcher ]]; then
         # Play ends the launcher.
