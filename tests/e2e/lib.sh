@@ -188,10 +188,6 @@ e2e_start_x() {
     export DISPLAY=":$n"
 }
 
-e2e__wm_running() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
 e2e_start_wm() {
     [[ -n ${DISPLAY:-} ]] || e2e_fail "e2e_start_wm needs a display (e2e_start_x)"
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
