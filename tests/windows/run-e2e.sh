@@ -129,13 +129,15 @@ play() {
 }
 
 # A case that failed half-way may leave its launcher (or a box of it) on the
-# screen, where it would take the next case's clicks.
+# screen, where it would take the next case's clicks. What the session
+# started before the cases (the display) stays.
+session_pids=${#E2E_PIDS[@]}
 end_case() {
     local i
-    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= session_pids; i--)); do
         e2e_stop "${E2E_PIDS[i]}"
     done
-    E2E_PIDS=()
+    E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
 cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play}
