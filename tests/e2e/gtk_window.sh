@@ -55,19 +55,9 @@ check "row 5 is whole" "$(e2e_pixel "$shot" 557 $((223 + 5)))" "192 40 24"
 [[ $(e2e_pixel "$shot" $((557 + 805)) 223) != "32 160 64" ]] || check "right corner cut" "drawn" "background"
 
 # Dragged by the top strip with the middle button: the window manager moves it.
-# It takes the pointer only once the program has asked it to; a move before
-# that goes to the program, so the pointer goes there again (by way of a
-# pixel beside it, or the server would see no motion) until the window comes.
-drag_step() {  # drag_step X Y "WX WY W H"
-    local try
-    for try in 1 2 3 4 5; do
-        xdotool mousemove $(($1 - 1)) "$2" mousemove "$1" "$2"
-        e2e_wait 1 "the window at $3" e2e__geometry_is "$wid" "$3" 2>/dev/null && return 0
-    done
-    return 1
-}
 xdotool mousemove $((557 + 300)) $((223 + 10)) mousedown 2
-drag_step $((557 + 320)) $((223 + 25)) "577 238 806 633" && drag_step $((557 + 340)) $((223 + 40)) "597 253 806 633"
+e2e_drag_to "$wid" $((557 + 320)) $((223 + 25)) "577 238 806 633" &&
+    e2e_drag_to "$wid" $((557 + 340)) $((223 + 40)) "597 253 806 633"
 xdotool mouseup 2
 check "moved by the drag" "$(e2e_wait_geometry "$wid" "597 253 806 633" 5)" "597 253 806 633"
 

@@ -9,6 +9,8 @@
 #   WOW_EXE      a game executable to put beside it
 #   ARTWORK_DIR  the folder of the built-in button pictures (*.bmp)
 #   SCREENSHOT   where to keep a picture of the whole screen with the window
+# E2E_LAYOUT names the form's layout file, which the build writes as
+# ui/MainFormLayout.txt.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -53,12 +55,13 @@ start() {
 }
 
 # How many pixels of the window's area at (X, Y) differ from a picture.
+# Only the area is taken from the screen, as an uncompressed picture: a
+# whole screen as PNG takes long on a busy machine.
 differs_from() {  # differs_from PICTURE X Y
-    local shot="$E2E_TMP/shot.png" size
+    local size
     size=$(identify -format '%wx%h' "$1")
-    e2e_screenshot "$shot"
-    convert "$shot" -crop "${size}+$((wx + $2))+$((wy + $3))" +repage "$E2E_TMP/crop.png"
-    compare -metric AE "$E2E_TMP/crop.png" "$1" null: 2>&1 | cut -d' ' -f1
+    import -window root -crop "${size}+$((wx + $2))+$((wy + $3))" +repage "$E2E_TMP/crop.ppm"
+    compare -metric AE "$E2E_TMP/crop.ppm" "$1" null: 2>&1 | cut -d' ' -f1
 }
 
 # Waits until the area shows the picture; prints the difference.
@@ -105,20 +108,6 @@ check "released outside, Options is normal" "$(shows "$art/btnOptions_normal.bmp
 check "a release outside opens nothing and ends nothing" "$(e2e_alive "$pid")" yes
 
 # --- Drag by the title strip ---------------------------------------------------
-# Moves the held pointer to (X, Y) of the screen until the window has
-# followed to (WX, WY). The window manager takes the pointer only once the
-# program has asked it to move the window; a move before that goes to the
-# program, so the pointer goes there again (by way of a pixel beside it, or
-# the server would see no motion) until the window comes.
-drag_step() {  # drag_step X Y WX WY
-    local try
-    for try in 1 2 3 4 5; do
-        xdotool mousemove $(($1 - 1)) "$2" mousemove "$1" "$2"
-        e2e_wait 1 "the window at $3 $4" e2e__geometry_is "$wid" "$3 $4 $fw $fh" 2>/dev/null && return 0
-    done
-    return 1
-}
-
 # Presses BUTTON on the title text and moves the pointer by (DX, DY) in two
 # steps; prints how far the window went.
 drag_title() {  # drag_title BUTTON DX DY
@@ -127,8 +116,8 @@ drag_title() {  # drag_title BUTTON DX DY
     x=$((wx + x))
     y=$((wy + y))
     xdotool mousemove "$x" "$y" mousedown "$1"
-    drag_step $((x + $2 / 2)) $((y + $3 / 2)) $((wx + $2 / 2)) $((wy + $3 / 2)) &&
-        drag_step $((x + $2)) $((y + $3)) $((wx + $2)) $((wy + $3))
+    e2e_drag_to "$wid" $((x + $2 / 2)) $((y + $3 / 2)) "$((wx + $2 / 2)) $((wy + $3 / 2)) $fw $fh" &&
+        e2e_drag_to "$wid" $((x + $2)) $((y + $3)) "$((wx + $2)) $((wy + $3)) $fw $fh"
     xdotool mouseup "$1"
     read -r nx ny _ _ < <(e2e_wait_geometry "$wid" "$((wx + $2)) $((wy + $3)) $fw $fh" 2)
     echo "$((nx - wx)) $((ny - wy))"

@@ -34,6 +34,8 @@
 #   e2e_wait_wm_state WID STATE [TIMEOUT]        # WM_STATE is Normal or Iconic
 #   e2e_wait_geometry WID "X Y W H" [TIMEOUT]    # the window is there; prints
 #                                 # where it is in the end, there or not
+#   e2e_drag_to WID X Y "X Y W H"  # moves the held pointer to (X, Y) until
+#                                 # the window manager has moved the window
 #   e2e_answer_box CAPTION [TIMEOUT]  # presses Enter on the message box of
 #                                 # that caption until it is gone
 #   e2e_wait_exit PID [TIMEOUT]   # waits for a process from e2e_spawn to
@@ -344,6 +346,25 @@ e2e_wait_geometry() {  # e2e_wait_geometry WID "X Y W H" [TIMEOUT]
     timeout=$(e2e__timeout "${3:-}")
     e2e_wait "$timeout" "window $1 at $2" e2e__geometry_is "$1" "$2" 2>/dev/null
     e2e_window_geometry "$1"
+}
+
+# Moves the held pointer to (X, Y) of the screen until the window has
+# followed to GEOMETRY ("X Y W H"), for a drag that the window manager
+# carries out. It takes the pointer only once the program has asked it to
+# move the window; a move before that goes to the program, so the pointer
+# goes there again (by way of a pixel beside it, or the server would see no
+# motion) until the window comes.
+e2e_drag_to() {  # e2e_drag_to WID X Y GEOMETRY
+    local try poll
+    for ((try = 0; try < 20; try++)); do
+        xdotool mousemove $(($2 - 1)) "$3" mousemove "$2" "$3"
+        for ((poll = 0; poll < 5; poll++)); do
+            e2e__geometry_is "$1" "$4" 2>/dev/null && return 0
+            sleep 0.05
+        done
+    done
+    echo "e2e: window $1 did not follow the pointer to $4" >&2
+    return 1
 }
 
 # A message box takes keys only once its toolkit has given it the focus,

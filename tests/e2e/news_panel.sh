@@ -26,6 +26,8 @@
 #                   left out)
 #   SCREENSHOT      where to keep a picture of the window with a news page
 #                   (tests/e2e/news/pages/demo) inside
+# E2E_LAYOUT names the form's layout file, which the build writes as
+# ui/MainFormLayout.txt: the panel and Play lie where it says.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/own_network.sh"
