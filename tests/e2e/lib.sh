@@ -289,9 +289,14 @@ e2e_alive() {
     kill -0 "$1" 2>/dev/null && [[ $(ps -o stat= -p "$1" 2>/dev/null) != Z* ]] && echo yes || echo no
 }
 
+# A process from e2e_spawn has ended for good once its exit status is
+# written: the zombie that e2e_wait_pid_gone accepts may still have threads
+# that hold its files and sockets.
 e2e_stop() {
     kill "$1" 2>/dev/null
     e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
+    [[ -e $E2E_TMP/exit/$1.spawned ]] && e2e_wait 5 "the exit status of $1" test -e "$E2E_TMP/exit/$1"
+    return 0
 }
 
 # --- The test journal ----------------------------------------------------------

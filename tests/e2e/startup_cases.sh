@@ -165,8 +165,11 @@ startup_single_copy() {
     check "second copy still ran its start-up" "$(e2e_journal_value "$second_journal" title)" "Tolvendrik 3.3.5.12340"
     check "second copy's loop ended" "$(grep -c '^quit$' "$second_journal")" "1"
     check "first copy runs on" "$(e2e_alive "$first")" "yes"
+    # Gone for good once its status is known: a killed process's other
+    # threads may hold the single-instance name a moment after it turned
+    # into a zombie.
     kill -9 "$first"
-    e2e_wait_pid_gone "$first" 5
+    e2e_wait_exit "$first" 5 >/dev/null
     start_launcher "$dir" Launcher "$dir/third.journal"
     third=$pid
     e2e_wait_journal "$journal" '^shown\t' 60 || true
