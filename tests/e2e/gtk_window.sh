@@ -11,14 +11,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib.sh"
 host=${1:?window host program}
 
-failures=0
-check() {  # check WHAT ACTUAL EXPECTED
-    if [[ "$2" != "$3" ]]; then
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
-    fi
-}
-
 # --- The harness itself -----------------------------------------------------
 # Everything it started is gone when its script ends.
 pids=$(bash -c 'source "$1"; e2e_init; e2e_start_x; e2e_start_wm; e2e_spawn sleep 100
@@ -51,10 +43,11 @@ pid=$E2E_LAST_PID
 wid=$(e2e_wait_window_pid "$pid") || e2e_fail "the host showed no window"
 check "centred, 806 x 633" "$(e2e_window_geometry "$wid")" "557 223 806 633"
 check "no frame" "$(xprop -id "$wid" _NET_FRAME_EXTENTS)" "_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"
-sleep 0.3
 
+# The window's first paint is the event to look at it after.
 shot="$E2E_TMP/window.png"
-e2e_screenshot "$shot"
+painted() { e2e_screenshot "$shot" && [[ $(e2e_pixel "$shot" $((557 + 10)) $((223 + 10))) == "192 40 24" ]]; }
+e2e_wait 10 "the window's first paint" painted
 check "top left quadrant" "$(e2e_pixel "$shot" $((557 + 10)) $((223 + 10)))" "192 40 24"
 check "bottom right quadrant" "$(e2e_pixel "$shot" $((557 + 805)) $((223 + 632)))" "224 208 112"
 check "row 5 is whole" "$(e2e_pixel "$shot" 557 $((223 + 5)))" "192 40 24"
@@ -63,23 +56,14 @@ check "row 5 is whole" "$(e2e_pixel "$shot" 557 $((223 + 5)))" "192 40 24"
 
 # Dragged by the top strip with the middle button: the window manager moves it.
 xdotool mousemove $((557 + 300)) $((223 + 10)) mousedown 2
-sleep 0.3
-xdotool mousemove_relative -- 20 15
-sleep 0.1
-xdotool mousemove_relative -- 20 15 mouseup 2
-for ((i = 0; i < 50; i++)); do
-    [[ $(e2e_window_geometry "$wid") == "597 253 806 633" ]] && break
-    sleep 0.1
-done
-check "moved by the drag" "$(e2e_window_geometry "$wid")" "597 253 806 633"
+e2e_drag_to "$wid" $((557 + 320)) $((223 + 25)) "577 238 806 633" &&
+    e2e_drag_to "$wid" $((557 + 340)) $((223 + 40)) "597 253 806 633"
+xdotool mouseup 2
+check "moved by the drag" "$(e2e_wait_geometry "$wid" "597 253 806 633" 5)" "597 253 806 633"
 
 xdotool windowactivate --sync "$wid" key Escape
 check "Esc ends it with status 0" "$(e2e_wait_exit "$pid")" 0
 check "journal" "$(cat "$journal")" \
     "$(printf 'title\tWindow host\ncaption\tTolvendrik window host\nshown\t557\t223\npainted\nquit')"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+e2e_summary

@@ -26,6 +26,8 @@
 #                   left out)
 #   SCREENSHOT      where to keep a picture of the window with a news page
 #                   (tests/e2e/news/pages/demo) inside
+# E2E_LAYOUT names the form's layout file, which the build writes as
+# ui/MainFormLayout.txt: the panel and Play lie where it says.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/own_network.sh"
@@ -44,17 +46,6 @@ else
 fi
 keep_screenshot=${1:-}
 
-failures=0
-passes=0
-check() {  # check WHAT ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
-    fi
-}
-
 e2e_init
 e2e_start_x
 e2e_start_wm
@@ -63,7 +54,7 @@ e2e_start_wm
 server_log="$E2E_TMP/server.log"
 : >"$server_log"
 e2e_spawn python3 "$news/page_server.py" "$news/pages" "$E2E_TMP/port" "$server_log"
-port=$(e2e__poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
+port=$(e2e_poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
 origin="http://127.0.0.1:$port"
 
 # --- A desktop whose default browser is the recording browser --------------
@@ -118,23 +109,30 @@ start_panel() {
         cp "$program" "$dir/Launcher"
         cp "$game" "$dir/Wow.exe"
         printf '[Options]\nLauncherURL=%s\n' "$url" >"$dir/Launcher.ini"
-        (cd "$E2E_TMP" && exec env "${environment[@]}" "$dir/Launcher") &
-        E2E_LAST_PID=$!
-        E2E_PIDS+=("$E2E_LAST_PID")
+        e2e_spawn env -C "$E2E_TMP" "${environment[@]}" "$dir/Launcher"
     fi
     pid=$E2E_LAST_PID
     wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window for $url"
 }
 
-stop_panel() {
-    kill "$pid" 2>/dev/null
-    e2e__wait_pid_gone "$pid" 5 || kill -9 "$pid" 2>/dev/null
-}
+stop_panel() { e2e_stop "$pid"; }
 
 # A picture of the program's window; pixels are window coordinates.
 shot() { import -window "$wid" "$1" 2>/dev/null; }
-# "R G B" of a point of the news panel, which lies at (3, 30) in the window.
-panel_pixel() { e2e_pixel "$1" $((3 + $2)) $((30 + $3)); }
+# "R G B" of a point of the news panel, where the form puts it in the window.
+read -r panel_left panel_top _ _ < <(e2e_layout WebBrowser)
+panel_pixel() { e2e_pixel "$1" $((panel_left + $2)) $((panel_top + $3)); }
+
+is_dark() { awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }'; }
+wait_panel_dark() {  # wait_panel_dark [TIMEOUT]
+    local deadline=$((SECONDS + ${1:-15}))
+    while :; do
+        shot "$E2E_TMP/poll.png"
+        [[ $(panel_pixel "$E2E_TMP/poll.png" 400 240 | is_dark) == dark ]] && return 0
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
 
 wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
     local deadline=$((SECONDS + ${4:-15}))
@@ -149,12 +147,12 @@ wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
 # Clicks the pointer on the cell of the page's grid at ROW, COLUMN (the
 # page's style sheet puts its centre at 82 + 155 COLUMN, 25 + 40 ROW).
 click_cell() {
-    xdotool mousemove --window "$wid" $((3 + 82 + 155 * $2)) $((30 + 25 + 40 * $1)) click 1
+    xdotool mousemove --window "$wid" $((panel_left + 82 + 155 * $2)) $((panel_top + 25 + 40 * $1)) click 1
 }
 
 handed_off() { grep -Fxc -- "$1" "$handoffs"; }
 wait_handoff() {  # wait_handoff ADDRESS
-    e2e__poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
+    e2e_poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
 }
 
 # --- The launcher page ------------------------------------------------------
@@ -195,7 +193,6 @@ for cell in "1 0" "1 1" "1 2" "1 3" "1 4"; do
 done
 click_cell 2 1
 wait_handoff "$origin/external/sentinel" || true
-sleep 1
 
 expected=$(for path in frame scripted-click refresh script-redirect link blank open 'search?q=news' \
     frame-later upper sentinel; do echo "$origin/external/$path"; done | sort)
@@ -229,22 +226,24 @@ closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launcher.html" \
     "http://launcher.invalid/news"; do
     start_panel "$url" "$script_game"
-    # Long enough for the failure and any error page to show.
-    sleep 3
+    # The browser view is made once the window has painted; it turns the
+    # panel dark and then starts to load, and these addresses fail at once.
+    # Nothing seen from outside marks the end of a load that failed, so the
+    # panel is looked at once the view is there.
+    wait_panel_dark || true
     shot "$E2E_TMP/unreachable.png"
     check "$url: the panel is empty and dark" \
-        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }')" dark
+        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | is_dark)" dark
     check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
     if [[ $mode == launcher ]]; then
-        # Play, at 679, 533 with a size of 105 x 76, ends the launcher.
-        xdotool mousemove --window "$wid" 731 571 click 1
+        # Play ends the launcher.
+        xdotool mousemove --window "$wid" $(e2e_layout_centre btnPlay) click 1
         check "$url: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
-        check "$url: Play started the game" "$(e2e__poll 5 "the game" cat "$game_log")" started
+        check "$url: Play started the game" "$(e2e_poll 5 "the game" cat "$game_log")" started
         rm -f "$game_log"
     fi
     stop_panel
 done
 check "nothing was handed on for unreachable pages" "$(cat "$handoffs")" ""
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+e2e_summary

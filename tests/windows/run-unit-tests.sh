@@ -1,10 +1,10 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs the Windows unit tests of the 64-bit build under Wine.
 # Usage: run-unit-tests.sh <win64-build-dir>
 set -eu
 build_dir=${1:?usage: run-unit-tests.sh <win64-build-dir>}
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/wine-session.sh"
+source "$here/wine-session.sh"
 
 cd "$build_dir/tests/windows"
 status=0

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The system's version library (Wine's) against our own PE reader, over every
 # PE file of Debian's Wine package for 64-bit Windows.
 # Usage: run-version-compare.sh <win64-build-dir>
@@ -13,6 +13,6 @@ if [ -z "$kernel32" ]; then
 fi
 pe_folder=$(dirname "$kernel32")
 
-. "$here/wine-session.sh"
+source "$here/wine-session.sh"
 cd "$build_dir/tests/windows"
 wine_run 300 ./VersionCompare.exe "$(wine_path "$pe_folder")"

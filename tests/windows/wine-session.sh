@@ -1,9 +1,12 @@
-# Sourced by the Windows test scripts: a private X display and a fresh Wine
-# prefix for one run, both torn down on exit.
+# Sourced by the Windows test scripts (bash): a private X display and a fresh
+# Wine prefix for one run, both torn down on exit. The display, the temporary
+# folder and the end of the programs come from the end-to-end harness
+# (tests/e2e/lib.sh), whose functions the scripts can use as well.
 #
-#   . wine-session.sh       then   wine_run <timeout-seconds> <program.exe> [args...]
+#   source wine-session.sh   then   wine_run <timeout-seconds> <program.exe> [args...]
 #
 # Only Wine's 64-bit loader is used: these machines run no 32-bit code.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
@@ -14,42 +17,27 @@ if [ -z "$WINE64" ] || [ -z "$WINESERVER" ]; then
     exit 1
 fi
 
-wine_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/tolv-wine.XXXXXX")
+e2e_init
+wine_session_dir=$E2E_TMP
 export WINEPREFIX="$wine_session_dir/prefix"
 export WINEDEBUG=-all
 # No .NET or Gecko installers: Debian packages neither, and their download
 # prompts would stall the prefix set-up.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-xvfb_pid=
 
+# Wine's own server goes first, with every program of the prefix; then the
+# harness ends what is left, the display last, and removes the folder.
 wine_session_end() {
-    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    if [ -d "$WINEPREFIX" ]; then
         timeout 20 "$WINESERVER" -k >/dev/null 2>&1 || true
         timeout 20 "$WINESERVER" -w >/dev/null 2>&1 || true
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$wine_session_dir"
+    e2e_cleanup
 }
 trap wine_session_end EXIT
 
-# Xvfb picks a free display itself and tells it through -displayfd.
-exec 9>"$wine_session_dir/display"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 9>&-
-for _ in $(seq 1 100); do
-    [ -s "$wine_session_dir/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$wine_session_dir/display" ]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=":$(head -n 1 "$wine_session_dir/display")"
+e2e_start_x 1280x1024x24
 
 # The first start of a prefix builds it (10 to 20 seconds).
 timeout 120 "$WINE64" wineboot --init >/dev/null 2>&1 || true

@@ -450,6 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "click --repeat 3 --delay 60 1",
                   {"down L 0x08 40,50", "up L 0x00 40,50", "down L 0x48 40,50 double", "up L 0x00 40,50",
                    "down L 0x08 40,50", "up L 0x00 40,50"}},
+        // The pause is the case itself: two clicks further apart than the
+        // double-click time (GTK's default is 400 ms) stay two single clicks,
+        // and only time passing can show that.
         MouseCase{"slow_pair",
                   "click 1 sleep 0.7 click 1",
                   {"down L 0x08 40,50", "up L 0x00 40,50", "down L 0x08 40,50", "up L 0x00 40,50"}},
@@ -480,7 +483,10 @@ TEST_F(GtkWindowTest, MovesReportThePointerAndTheHeldButtons)
 
 struct LeaveCase {
     const char* name;
-    std::string actions;  // the pointer starts at window pixel (40, 50)
+    // xdotool steps; the pointer starts at window pixel (40, 50). A step runs
+    // once the events of the one before have arrived: GTK merges two moves
+    // that wait in its queue together into one.
+    std::vector<std::string> steps;
     std::vector<std::string> expected;
 };
 
@@ -496,22 +502,29 @@ TEST_P(GtkWindowLeave, ReportsThePointerGoneOnceNoButtonHoldsIt)
     Show(100, 100);
     PointAt(40, 50);
     events_.log.clear();
-    Act(GetParam().actions);
+    const std::vector<std::string>& steps = GetParam().steps;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const size_t before = events_.log.size();
+        Xdo(steps[i]);
+        Sync(System());
+        EXPECT_TRUE(PumpUntil(System(), [&] { return events_.log.size() > before; })) << steps[i];
+        PumpFor(System(), 0.1);  // the rest of the step's events, as Act() takes them
+    }
+    Act(steps.back());
     EXPECT_EQ(events_.log, GetParam().expected) << Joined(events_.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Crossings, GtkWindowLeave,
     ::testing::Values(
-        LeaveCase{"out", "mousemove 1500 900", {"left"}},
-        LeaveCase{"out_and_back", "mousemove 1500 900 sleep 0.3 mousemove 140 150", {"left", "move 0x00 40,50"}},
+        LeaveCase{"out", {"mousemove 1500 900"}, {"left"}},
+        LeaveCase{"out_and_back", {"mousemove 1500 900", "mousemove 140 150"}, {"left", "move 0x00 40,50"}},
         // Held: moves keep coming with coordinates outside; gone at the release.
-        // The pauses keep GTK from merging two queued moves into one.
         LeaveCase{"out_while_held",
-                  "mousedown 1 mousemove 1500 900 mouseup 1",
+                  {"mousedown 1 mousemove 1500 900 mouseup 1"},
                   {"down L 0x08 40,50", "move 0x08 1400,800", "up L 0x00 1400,800", "left"}},
         LeaveCase{"out_and_back_while_held",
-                  "mousedown 1 mousemove 1500 900 sleep 0.3 mousemove 140 150 mouseup 1",
+                  {"mousedown 1 mousemove 1500 900", "mousemove 140 150 mouseup 1"},
                   {"down L 0x08 40,50", "move 0x08 1400,800", "move 0x08 40,50", "up L 0x00 40,50"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,7 +24,7 @@ e2e_start_x
 e2e_start_wm
 
 e2e_spawn python3 "$here/page_server.py" "$here/pages" "$E2E_TMP/port" "$E2E_TMP/server.log"
-port=$(e2e__poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
+port=$(e2e_poll 10 "the page server" cat "$E2E_TMP/port") || e2e_fail "the page server did not start"
 
 game="$E2E_TMP/game"
 mkdir -p "$game/Data/enGB" "$E2E_TMP/home"
@@ -82,8 +82,7 @@ measure() {  # measure LABEL ENV...: prints one line per run, then the medians
         memory+=($(($(pss_kib "$pid") / 1024)))
         printf '%-22s run %d: window %5d ms, page painted %5d ms, memory %4d MiB\n' \
             "$label" "$run" "${times_window[-1]}" "${times_paint[-1]}" "${memory[-1]}"
-        kill "$pid"
-        e2e__wait_pid_gone "$pid" 5 || kill -9 "$pid"
+        e2e_stop "$pid"
     done
     median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
     printf '%-22s median: window %5d ms, page painted %5d ms, memory %4d MiB\n' "$label" \
