@@ -83,6 +83,7 @@ cases=(
   "keys in other case|d:enGB|[options]\nlaunchertitle=My Realm\nREALMLISTURL=logon.example.org\n|Launcher|My Realm 3.3.5.12340|Data/enGB/realmlist.wtf|logon.example.org|eu"
   "quoted values|d:enGB|[Options]\nLauncherTitle='Quoted Realm'\nRealmListURL=\"logon.quoted.org\"\n|Launcher|Quoted Realm 3.3.5.12340|Data/enGB/realmlist.wtf|logon.quoted.org|eu"
   "settings file is a folder|d:enGB|DIR|Launcher|Tolvendrik 3.3.5.12340|Data/enGB/realmlist.wtf|tolvendrik.com|eu"
+  "settings file is a pipe|d:enGB|FIFO|Launcher|Tolvendrik 3.3.5.12340|Data/enGB/realmlist.wtf|tolvendrik.com|eu"
   "renamed MyLauncher reads MyLauncher.ini|d:enGB|[Options]\nLauncherTitle=Mine\nRealmListURL=logon.mine.org\n|MyLauncher|Mine 3.3.5.12340|Data/enGB/realmlist.wtf|logon.mine.org|eu"
 )
 n=0
@@ -99,6 +100,7 @@ for c in "${cases[@]}"; do
     case $ini in
         -) ;;
         DIR) mkdir "$dir/$program.ini" ;;
+        FIFO) mkfifo "$dir/$program.ini" ;;
         *) printf "$ini" >"$dir/$program.ini" ;;
     esac
     # A decoy: the renamed program must not read Launcher.ini.
