@@ -20,12 +20,25 @@ std::string PortalForLocale(const std::string& localeFolderName)
     return index < 0 ? std::string() : kPortals[static_cast<std::size_t>(index)];
 }
 
+namespace {
+// The client reads the file line by line: a line end inside a value would
+// add a command of the value's choosing, and a NUL ends the client's reading
+// of the line. The settings reader gives no such value; this keeps whatever
+// reaches the file to its four lines even so. The value is cut where the
+// reader itself would have cut it: at its first CR, LF or NUL.
+std::string OneLine(const std::string& value)
+{
+    return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+}
+}  // namespace
+
 std::string RealmListBytes(const std::string& realmListHost, const std::string& portal)
 {
-    return "set realmlist " + realmListHost + "\r\n" +
-           "set patchlist " + realmListHost + "\r\n" +
+    const std::string host = OneLine(realmListHost);
+    return "set realmlist " + host + "\r\n" +
+           "set patchlist " + host + "\r\n" +
            "set realmlistbn \"\"\r\n" +
-           "set portal " + portal + "\r\n";
+           "set portal " + OneLine(portal) + "\r\n";
 }
 
 std::string FindLocaleFolder()

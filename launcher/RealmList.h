@@ -9,7 +9,8 @@ namespace launcher {
 // "eu" for enGB, "us" for enUS (letter case ignored), else empty.
 std::string PortalForLocale(const std::string& localeFolderName);
 
-// The file's bytes: four lines, each ending in CR LF.
+// The file's bytes: four lines, each ending in CR LF. A value is written up
+// to its first CR, LF or NUL, so the file never holds more than its lines.
 std::string RealmListBytes(const std::string& realmListHost, const std::string& portal);
 
 // Finds the locale folder: the last visible folder the enumeration of the

@@ -89,8 +89,9 @@ public:
     virtual std::optional<std::uint32_t> AttributesOf(const std::string& path) = 0;
     virtual bool ChangeDirectory(const std::string& path) = 0;
     virtual std::string CurrentDirectory() = 0;
-    // Every entry of the current directory, in the order the system gives
-    // them, "." and ".." included where the system reports them.
+    // Every entry of the current directory, in the order Windows' own file
+    // systems give them (by name, letter case ignored), "." and ".." included
+    // where the system reports them.
     virtual std::vector<DirectoryEntry> ListCurrentDirectory() = 0;
 
     // Profile (INI) reading with a value buffer of 2048 characters: the value

@@ -35,6 +35,17 @@ TEST_F(RealmListTest, TheFileHoldsFourSetLinesEndingInCarriageReturnLineFeed)
               "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal \r\n");
 }
 
+TEST_F(RealmListTest, AValueNeverBringsALineEndOrANulIntoTheFile)
+{
+    const std::string expected = "set realmlist evil.example\r\nset patchlist evil.example\r\n"
+                                 "set realmlistbn \"\"\r\nset portal eu\r\n";
+    for (const std::string& host : {std::string("evil.example\rset portal xx"), std::string("evil.example\nset x y"),
+                                   std::string("evil.example\r\n"), std::string("evil.example\0set x y", 20)})
+        EXPECT_EQ(RealmListBytes(host, "eu"), expected) << host.size();
+    EXPECT_EQ(RealmListBytes("\rlater", "eu\n"),
+              "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal eu\r\n");
+}
+
 TEST_F(RealmListTest, TheLocaleFolderDecidesPathAndPortal)
 {
     struct Folder {

@@ -7,6 +7,14 @@
 #include <iterator>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace platform::pe {
 
 namespace {
@@ -25,6 +33,7 @@ char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<ch
 
 // --- Byte sources ------------------------------------------------------------
 
+#ifdef _WIN32
 class FileSource : public ByteSource {
 public:
     FileSource(const std::string& path, ReadStats* stats) : stats_(stats)
@@ -64,6 +73,57 @@ private:
     std::uint64_t size_ = 0;
     ReadStats* stats_;
 };
+#else
+class FileSource : public ByteSource {
+public:
+    FileSource(const std::string& path, ReadStats* stats) : stats_(stats)
+    {
+        // Opening a pipe or a device for reading can wait forever: the file is
+        // opened without waiting, and read only when it is a regular file.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) return;
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        if (st.st_size > 0) size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~FileSource() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::uint64_t Size() const override { return size_; }
+
+    // Each read asks the system for just the bytes wanted.
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override
+    {
+        if (fd_ < 0 || offset > size_ || count > size_ - offset) return false;
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + got, count - got,
+                                      static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (stats_) {
+            stats_->bytesRead += got;
+            ++stats_->readCalls;
+        }
+        return got == count;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    ReadStats* stats_;
+};
+#endif
 
 class MemorySource : public ByteSource {
 public:

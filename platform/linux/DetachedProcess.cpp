@@ -80,8 +80,11 @@ void ResetSignals()
 
 bool IsNativeExecutable(const std::string& path)
 {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never wait on a pipe or a device that took the program's place.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file.Valid()) return false;
+    struct stat st;
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     unsigned char magic[4] = {};
     ssize_t n;
     while ((n = ::read(file.Get(), magic, sizeof magic)) < 0 && errno == EINTR) {

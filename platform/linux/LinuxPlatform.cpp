@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -94,6 +95,32 @@ std::string LinuxPlatform::CurrentDirectory()
     return cwd ? std::string(cwd.get()) : std::string();
 }
 
+namespace {
+
+// Windows' file systems list a folder sorted by name, letter case ignored
+// (names compared as upper case, character by character), with "." and ".."
+// first. Linux lists in whatever order the file system keeps (on tmpfs the
+// newest entry first), which would let the file system pick the locale when
+// a game folder holds several. Beyond ASCII, names compare by code point.
+bool ListedBefore(const std::string& a, const std::string& b)
+{
+    const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    const auto upper = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 'a' && u <= 'z') ? u - 'a' + 'A' : u;
+    };
+    const auto folded = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                     [&](char x, char y) { return upper(x) < upper(y); });
+    if (folded) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                     [&](char x, char y) { return upper(x) < upper(y); }))
+        return false;
+    return a < b;  // names that differ in case alone: still one fixed order
+}
+
+}  // namespace
+
 std::vector<DirectoryEntry> LinuxPlatform::ListCurrentDirectory()
 {
     std::vector<DirectoryEntry> entries;
@@ -106,6 +133,8 @@ std::vector<DirectoryEntry> LinuxPlatform::ListCurrentDirectory()
             continue;  // gone since the folder was read
         entries.push_back({entry->d_name, AttributesFromMode(entry->d_name, st.st_mode)});
     }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return ListedBefore(a.name, b.name); });
     return entries;
 }
 

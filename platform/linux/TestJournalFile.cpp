@@ -10,7 +10,8 @@ namespace platform {
 
 void TestJournal::AppendToFile(const char* path, const std::string& line)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Without waiting: a pipe without a reader in the journal's place fails.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return;
     ssize_t written;
     do {

@@ -1,6 +1,8 @@
 #include "platform/windows/WinAtomicFile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "platform/Platform.h"
 #include "platform/windows/WinHandle.h"
@@ -80,9 +82,68 @@ int WinAtomicFile::WriteTemporary(const std::string& temporaryPath, const std::s
     return ioOk;
 }
 
+namespace {
+
+// The process id in a temporary name made by TemporaryNameFor ("<file>.~" +
+// digits + "-" + digits + ".tmp"), or nothing for any other name.
+std::optional<DWORD> WriterOfTemporaryName(const std::string& entry, const std::string& fileName)
+{
+    const std::string prefix = fileName + ".~";
+    const std::string suffix = ".tmp";
+    if (entry.size() <= prefix.size() + suffix.size()) return std::nullopt;
+    if (::_strnicmp(entry.c_str(), prefix.c_str(), prefix.size()) != 0) return std::nullopt;
+    if (::_stricmp(entry.c_str() + entry.size() - suffix.size(), suffix.c_str()) != 0) return std::nullopt;
+    const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    const auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash == std::string::npos || !digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)))
+        return std::nullopt;
+    const unsigned long long id = std::stoull(middle.substr(0, dash));
+    if (id > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<DWORD>(id);
+}
+
+// A writer still at work: a running process other than this one. Its file
+// may be between its close and its rename, and must stay.
+bool WriterRuns(DWORD processId)
+{
+    if (processId == ::GetCurrentProcessId()) return false;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;  // another user's process
+    DWORD exitCode = 0;
+    const bool runs = ::GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return runs;
+}
+
+}  // namespace
+
+// A launcher killed between creating and renaming its temporary file leaves
+// it beside the file. The next write removes those of the file's own name
+// whose writer no longer runs; nothing else in the folder is touched.
+void WinAtomicFile::RemoveLeftovers(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    const std::string fileName = path.substr(folder.size());
+    if (fileName.empty()) return;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = ::FindFirstFileA((path + ".~*.tmp").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::optional<DWORD> writer = WriterOfTemporaryName(data.cFileName, fileName);
+        if (writer && !WriterRuns(*writer)) ::DeleteFileA((folder + data.cFileName).c_str());
+    } while (::FindNextFileA(search, &data));
+    ::FindClose(search);
+}
+
 int WinAtomicFile::Replace(const std::string& path, const std::string& bytes)
 {
     if (const int refusal = RefusalOfExistingFile(path); refusal != ioOk) return refusal;
+    RemoveLeftovers(path);
 
     std::string temporaryPath;
     int code = ERROR_FILE_EXISTS;

@@ -1,7 +1,8 @@
 // Replacing a file's whole content so that a failure at any point leaves the
 // old file whole: the new bytes go to a temporary file in the same folder,
 // are flushed to the disk, and the temporary file is then renamed over the
-// old one in one step.
+// old one in one step. Temporary files that a killed launcher left behind are
+// removed by the next write.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,7 @@ private:
     static int RefusalOfExistingFile(const std::string& path);
     static int WriteTemporary(const std::string& temporaryPath, const std::string& bytes);
     static std::string TemporaryNameFor(const std::string& path, unsigned attempt);
+    static void RemoveLeftovers(const std::string& path);
 };
 
 }  // namespace platform::windows

@@ -27,6 +27,11 @@ e2e_init
 e2e_start_x
 e2e_start_wm
 
+# A pipe in the settings file's place must not hold the start-up (Windows
+# has no such files).
+startup_title_cases+=(
+  "settings file is a pipe|d:enGB|FIFO|Launcher|Tolvendrik 3.3.5.12340|Data/enGB/realmlist.wtf|tolvendrik.com|eu"
+)
 run_startup_cases
 
 e2e_summary

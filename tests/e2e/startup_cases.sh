@@ -59,6 +59,7 @@ startup_title() {  # startup_title N CASE
     case $ini in
         -) ;;
         DIR) mkdir "$dir/$program.ini" ;;
+        FIFO) mkfifo "$dir/$program.ini" ;;
         *) printf "$ini" >"$dir/$program.ini" ;;
     esac
     # A decoy: the renamed program must not read Launcher.ini.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,6 +256,39 @@ TEST(WinAtomicReplace, AFileHeldOpenWithoutSharingStaysWhole)
 
     ::CloseHandle(holder);
     EXPECT_EQ(TempFolder::Read(path), "old");
+}
+
+// A launcher killed before its rename leaves "<file>.~<process>-<n>.tmp". The
+// next write removes those whose process no longer runs (this one's own from
+// an earlier run included), and nothing else.
+TEST(WinAtomicReplace, NextWriteRemovesLeftoversOfDeadWritersOnly)
+{
+    TempFolder folder;
+    ::CreateDirectoryA((folder / "Data").c_str(), nullptr);
+    ::CreateDirectoryA((folder / "Data\\enGB").c_str(), nullptr);
+    const std::string own = std::to_string(::GetCurrentProcessId());
+    const std::vector<std::string> gone = {"realmlist.wtf.~" + own + "-0.tmp", "RealmList.WTF.~" + own + "-63.tmp",
+                                           "realmlist.wtf.~4294967292-1.tmp"};
+    const std::vector<std::string> kept = {"other.wtf.~" + own + "-0.tmp", "realmlist.wtf.~x-0.tmp",
+                                           "realmlist.wtf.~" + own + ".tmp", "realmlist.wtf.tmp"};
+    for (const auto& name : gone) TempFolder::Write(folder / ("Data\\enGB\\" + name), "set realmlist");
+    for (const auto& name : kept) TempFolder::Write(folder / ("Data\\enGB\\" + name), "");
+
+    ASSERT_EQ(WinPlatform().ReplaceFileContent(folder.Path() + "\\Data/enGB/realmlist.wtf", "new"), platform::ioOk);
+
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = ::FindFirstFileA((folder / "Data\\enGB\\*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (data.cFileName[0] != '.') names.push_back(data.cFileName);
+    } while (::FindNextFileA(search, &data));
+    ::FindClose(search);
+    std::vector<std::string> expected = kept;
+    expected.push_back("realmlist.wtf");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(WinAtomicReplace, WindowsErrorsMapOntoTheLaunchersCodes)

@@ -1,10 +1,19 @@
 // How a settings value is found in a profile text, case by case, and how a
-// profile file that cannot be read falls back.
+// profile file that cannot be read falls back. The expected values are what
+// the system's own profile functions give for the same bytes.
 #include "platform/common/ProfileReader.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <random>
 #include <string>
@@ -24,8 +33,20 @@ struct LookupCase {
 
 std::ostream& operator<<(std::ostream& os, const LookupCase& c) { return os << c.name; }
 
+// 8-bit text as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : text) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
 std::vector<LookupCase> LookupCases()
 {
+    const std::string x2046(2046, 'x');
     const std::string x2047(2047, 'x');
     const std::string x2048(2048, 'x');
     return {
@@ -39,7 +60,15 @@ std::vector<LookupCase> LookupCases()
         {"IndentedCommentSkipped", "[Options]\n \t;key=commented\nkey=real\n", "Options", "key", "d", "real"},
         {"SemicolonInValueKept", "[Options]\nkey=value ; note\n", "Options", "key", "d", "value ; note"},
         {"HashIsNoComment", "[Options]\n#key=x\n", "Options", "#key", "d", "x"},
-        {"LineWithoutEqualsIgnored", "[Options]\nkey\nkey=x\n", "Options", "key", "d", "x"},
+        {"LineWithoutEqualsHidesLaterLines", "[Options]\nkey\nkey=x\n", "Options", "key", "d", "d"},
+        {"CommentIsAKeyOfItsOwn", "[Options]\n;key=x\n", "Options", ";key", "d", "x"},
+
+        // A bare CR ends a line wherever it stands; so do runs of line ends.
+        {"BareCrLineEnds", "[Options]\rA=1\rkey=x\r", "Options", "key", "d", "x"},
+        {"MixedLineEnds", "[Options]\r\nA=1\rkey=x\n\r\rB=2", "Options", "B", "d", "2"},
+        {"CrEndsTheValue", "[Options]\r\nRealmListURL=evil.example\rset portal xx\r\n", "Options", "RealmListURL",
+         "d", "evil.example"},
+        {"TextAfterCrIsANewLine", "[Options]\nkey=a\rother=b\n", "Options", "other", "d", "b"},
         {"LineWithoutEqualsIsNoEmptyValue", "[Options]\nkey\n", "Options", "key", "d", "d"},
 
         // Letter case: only ASCII letters are folded.
@@ -52,6 +81,10 @@ std::vector<LookupCase> LookupCases()
          "LauncherTitle", "d", "Tolvendrik Realm"},
         {"InnerBlanksAndTabsKept", "[Options]\nkey=a \t b\n", "Options", "key", "d", "a \t b"},
         {"BlanksInsideBrackets", "  [ Options ]\nkey=x\n", "Options", "key", "d", "x"},
+        {"BlanksAroundAskedNames", "[Options]\nkey=x\n", " Options ", "\tkey ", "d", "x"},
+        {"ControlBlanksTrimmed", "[Options]\nkey=\x0B\x0C\x1A" "a\x1A\x0C\x0B\n", "Options", "key", "d", "a"},
+        {"OtherControlsAndNoBreakSpaceKept", "[Options]\nkey=\x1F\xA0" "a\xA0\x01\n", "Options", "key", "d",
+         "\x1F\xA0" "a\xA0\x01"},
         {"BlankInsideKeyName", "[Options]\nLauncher Title=x\n", "Options", "LauncherTitle", "d", "d"},
         {"TextAfterHeaderIgnored", "[Options] ; the launcher's\nkey=x\n", "Options", "key", "d", "x"},
 
@@ -66,6 +99,7 @@ std::vector<LookupCase> LookupCases()
         {"KeyAbsent", "[Options]\nother=1\n", "Options", "key", "fallback", "fallback"},
         {"SectionAbsent", "[Other]\nkey=1\n", "Options", "key", "fallback", "fallback"},
         {"KeyBeforeAnySection", "key=x\n[Options]\n", "Options", "key", "d", "d"},
+        {"KeyBeforeAnySectionIsInTheNamelessOne", "key=x\n[Options]\n", "", "key", "d", "x"},
         {"KeyOfNextSection", "[Options]\n[Other]\nkey=x\n", "Options", "key", "d", "d"},
         {"KeyOfEarlierSection", "[Other]\nkey=x\n[Options]\nkey2=y\n", "Options", "key", "d", "d"},
 
@@ -78,7 +112,7 @@ std::vector<LookupCase> LookupCases()
         // Section headers.
         {"BracketWithoutCloseIsNoHeader", "[Options]\n[Broken\nkey=x\n", "Options", "key", "d", "x"},
         {"NameRunsToLastBracket", "[Op]tions]\nkey=x\n", "Op]tions", "key", "d", "x"},
-        {"ByteOrderMarkHidesFirstHeader", "\xEF\xBB\xBF[Options]\nkey=x\n", "Options", "key", "d", "d"},
+        {"NulEndsTheSectionName", std::string("[Options\0junk]\nkey=x\n", 20), "Options", "key", "d", "x"},
         {"ByteOrderMarkOnOwnLine", "\xEF\xBB\xBF\n[Options]\nkey=x\n", "Options", "key", "d", "x"},
 
         // Values.
@@ -96,11 +130,36 @@ std::vector<LookupCase> LookupCases()
         // The value buffer.
         {"LongestValueKept", "[Options]\nkey=" + x2047 + "\n", "Options", "key", "d", x2047},
         {"LongerValueCut", "[Options]\nkey=" + x2048 + "y\n", "Options", "key", "d", x2047},
-        {"QuotesNotCountedInLength", "[Options]\nkey=\"" + x2047 + "\"\n", "Options", "key", "d", x2047},
+        {"QuotesNotCountedInLength", "[Options]\nkey=\"" + x2046 + "\"\n", "Options", "key", "d", x2046},
+        {"ClosingQuoteBeyondRoomCostsACharacter", "[Options]\nkey=\"" + x2047 + "\"\n", "Options", "key", "d",
+         x2046},
+        {"QuotedValueFarBeyondRoomKeepsNoQuote", "[Options]\nkey=\"" + x2048 + "\"\n", "Options", "key", "d",
+         x2047},
+
+        // A NUL ends a name or a value; what follows it on that line is lost.
+        {"NulEndsTheValue", std::string("[Options]\nkey=ab\0cd\nnext=n\n", 27), "Options", "key", "d", "ab"},
+        {"NulDoesNotEndTheLine", std::string("[Options]\nkey=ab\0next=n\n", 24), "Options", "next", "d", "d"},
+        {"NulFirstGivesEmptyValue", std::string("[Options]\nkey=\0cd\n", 18), "Options", "key", "d", ""},
+        {"BlankBeforeNulKept", std::string("[Options]\nkey=ab \0\n", 19), "Options", "key", "d", "ab "},
+        {"NulBeforeClosingQuote", std::string("[Options]\nkey=\"ab\0\"\n", 20), "Options", "key", "d", "\"ab"},
+        {"NulEndsTheKeyName", std::string("[Options]\nkey\0junk=x\n", 21), "Options", "key", "d", "x"},
+
+        // Byte-order marks: UTF-8 and UTF-16 files give UTF-8 values.
+        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[Options]\nkey=caf\xC3\xA9\n", "Options", "key", "d",
+         "caf\xC3\xA9"},
+        {"Utf16LittleEndian", Utf16("[Options]\r\nkey=x\r\n", false), "Options", "key", "d", "x"},
+        {"Utf16BigEndian", Utf16("[Options]\r\nkey=x\r\n", true), "Options", "key", "d", "x"},
+        {"Utf16ValueInUtf8", std::string("\xFF\xFEk\0=\0\xE9\0\xAC\x20\n\0", 12), "", "k", "d",
+         "\xC3\xA9\xE2\x82\xAC"},
+        {"Utf16NulEndsTheValue", Utf16(std::string("[Options]\nkey=a\0b\n", 18), false), "Options", "key", "d", "a"},
+        {"Utf16WithoutMarkIs8Bit", Utf16("[Options]\nkey=x\n", false).substr(2), "Options", "key", "d", "d"},
+        {"Utf16LongValueCutInUnits", Utf16("[Options]\nkey=" + x2048 + "\n", false), "Options", "key", "d", x2047},
 
         // The fallback, as Windows hands it back.
         {"FallbackLosesTrailingBlanks", "", "Options", "key", " Tolvendrik  ", " Tolvendrik"},
         {"FallbackCut", "", "Options", "key", x2048, x2047},
+        {"BlankFallbackKeepsOneBlank", "", "Options", "key", "   ", " "},
+        {"FallbackLosesItsQuotes", "", "Options", "key", "\"q\" ", "q"},
         {"FallbackUnusedForPresentKey", "[Options]\nkey=x\n", "Options", "key", "fallback  ", "x"},
     };
 }
@@ -171,13 +230,33 @@ TEST_F(ProfileFile, UnreadableFilesGiveTheFallback)
     EXPECT_EQ(ReadProfileString(folder_.string(), "Options", "key", "d"), "d") << "a folder";
 }
 
-TEST_F(ProfileFile, OversizedFileIsNotReadIntoMemory)
+TEST_F(ProfileFile, FileOver16MegabytesIsRead)
 {
     std::string text = "[Options]\nkey=x\n";
-    text.resize(kMaxProfileFileSize + 1, '\n');
+    text.resize(17u * 1024 * 1024, '\n');
+    text += "last=y\n";
     const std::string path = Write("huge.ini", text);
-    EXPECT_EQ(ReadProfileString(path, "Options", "key", "d"), "d");
+    EXPECT_EQ(ReadProfileString(path, "Options", "key", "d"), "x");
+    EXPECT_EQ(ReadProfileString(path, "Options", "last", "d"), "y");
 }
+
+#ifndef _WIN32
+// Opening a pipe for reading waits for a writer; the reader must not.
+TEST_F(ProfileFile, PipeAndDeviceCountAsNoFile)
+{
+    const std::string fifo = (folder_ / "Launcher.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto reading = std::async(std::launch::async, [&] { return ReadProfileString(fifo, "Options", "key", "d"); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Give the stuck reader its writer, so that the test can end.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        FAIL() << "reading a pipe waited for a writer";
+    }
+    EXPECT_EQ(reading.get(), "d");
+    EXPECT_EQ(ReadProfileString("/dev/zero", "Options", "key", "d"), "d");
+}
+#endif
 
 }  // namespace
 }  // namespace platform::ini

@@ -6,9 +6,15 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <cerrno>
 #include <filesystem>
@@ -16,6 +22,7 @@
 
 #include "platform/linux/IoErrorCode.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/UniqueFd.h"
 #include "platform/linux/tests/LinuxTestSupport.h"
 
 namespace platform::linux_os {
@@ -258,6 +265,93 @@ TEST_F(RealmListReplacement, FileOfAnotherUserGivesAccessDenied)
         return ExpectReplacementFails(path, ioAccessDenied, [&] { return ReplaceFileAtomically(path, kNewContent); });
     }));
 }
+
+// --- Leftovers of killed writers -------------------------------------------
+
+bool IsLeftover(const std::string& name) { return name.rfind(".realmlist.wtf.", 0) == 0; }
+
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    std::vector<std::string> names = NamesIn(folder);
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return !IsLeftover(n); }),
+                names.end());
+    return names;
+}
+
+class TemporaryFileKinds : public ::testing::TestWithParam<bool> {
+protected:
+    TempFolder root;
+};
+
+// Only the writer's own pattern goes, and only where no live writer holds it.
+TEST_P(TemporaryFileKinds, NextWriteRemovesItsOwnLeftoversOnly)
+{
+    const std::string folder = root.MakeFolder("enGB");
+    const std::string path = root.Write("enGB/realmlist.wtf", kOldContent);
+    root.Write("enGB/.realmlist.wtf.Ab3xYz", "");
+    root.Write("enGB/.realmlist.wtf.q1w2e3", kNewContent);
+    const std::vector<std::string> kept = {".other.wtf.Ab3xYz", ".realmlist.wtf.abc", ".realmlist.wtf.abcdefg",
+                                           ".realmlist.wtf.ab-cde", "realmlist.wtf.Ab3xYz", "busy"};
+    for (const auto& name : kept) root.Write("enGB/" + name, "");
+    // A writer at work: its temporary file is locked.
+    const std::string busy = root.Write("enGB/.realmlist.wtf.BUSY01", "");
+    UniqueFd lock(::open(busy.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(lock.Get(), LOCK_EX), 0);
+
+    ASSERT_EQ(ReplaceFileAtomically(path, kNewContent, GetParam()), ioOk);
+    EXPECT_EQ(ReadFile(path), kNewContent);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".realmlist.wtf.BUSY01");
+    expected.push_back("realmlist.wtf");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(folder), expected);
+}
+
+// Killed at any moment of its write, a writer leaves the old file or the new
+// one, never a mix or nothing; and after the next write no temporary file is
+// left. The writer is a child that writes in a loop, two contents in turn,
+// killed at a random moment.
+TEST_P(TemporaryFileKinds, KillsDuringTheWriteLeaveOldOrNewAndNoLeftoverAfterTheNextWrite)
+{
+    const std::string folder = root.MakeFolder("enGB");
+    const std::string path = folder + "/realmlist.wtf";
+    const std::string first = kOldContent + std::string(64 * 1024, 'a');
+    const std::string second = kNewContent + std::string(96 * 1024, 'b');
+    ASSERT_EQ(ReplaceFileAtomically(path, first, GetParam()), ioOk);
+    std::mt19937 random(12345);
+    int roundsWithLeftovers = 0;
+    for (int round = 0; round < 50; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            (void)!::write(ready[1], "r", 1);
+            for (unsigned i = 0;; ++i) ReplaceFileAtomically(path, i % 2 ? first : second, GetParam());
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const auto content = ReadFile(path);
+        ASSERT_TRUE(content == first || content == second)
+            << "round " << round << ": " << (content ? std::to_string(content->size()) + " bytes" : "no file");
+        if (!Leftovers(folder).empty()) ++roundsWithLeftovers;
+        ASSERT_EQ(ReplaceFileAtomically(path, first, GetParam()), ioOk);
+        EXPECT_EQ(Leftovers(folder), std::vector<std::string>{}) << "round " << round;
+    }
+    // Unnamed temporary files leave something only when the kill falls
+    // between naming and renaming; named ones in most rounds.
+    std::printf("rounds that left a temporary file: %d of 50\n", roundsWithLeftovers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TemporaryFileKinds, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 TEST(IoCodeFromErrno, MapsOntoTheLaunchersCodes)
 {

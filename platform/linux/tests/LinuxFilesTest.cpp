@@ -1,7 +1,10 @@
 // The file side of the Linux platform as the launcher uses it: entries and
 // their attributes, the current directory and its listing, the settings file.
 #include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 namespace platform::linux_os {
 namespace {
 
+using testing::RunInChild;
 using testing::ScopedCurrentDirectory;
 using testing::TempFolder;
 
@@ -110,24 +114,66 @@ TEST_F(GameFolder, ChangesDirectoryWhateverTheCase)
     EXPECT_FALSE(os.ChangeDirectory(root / "game/WoW.exe")) << "a file";
 }
 
-TEST_F(GameFolder, ListsTheCurrentDirectoryInTheSystemsOrder)
+TEST_F(GameFolder, ListsTheCurrentDirectoryAsWindowsDoes)
 {
-    ScopedCurrentDirectory here(root / "game");
-    std::vector<std::string> expected;
-    DIR* dir = ::opendir(".");
-    while (const dirent* e = ::readdir(dir)) expected.push_back(e->d_name);
-    ::closedir(dir);
-
+    root.MakeFolder("game/data/enUS");
+    root.MakeFolder("game/data/deDE");
+    root.MakeFolder("game/data/ENGB2");
+    root.MakeFolder("game/data/a_b");
+    root.MakeFolder("game/data/aZ");
+    root.Write("game/data/Readme.txt", "");
+    ScopedCurrentDirectory here(root / "game/data");
     std::vector<std::string> names;
     for (const auto& entry : os.ListCurrentDirectory()) names.push_back(entry.name);
-    EXPECT_EQ(names, expected);
-    EXPECT_NE(std::find(names.begin(), names.end(), "."), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), ".."), names.end());
+    // By name, letter case ignored, compared as upper case ('Z' before '_').
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "aZ", "a_b", "deDE", "enGB", "ENGB2", "enUS", "Readme.txt"}));
     for (const auto& entry : os.ListCurrentDirectory()) {
-        if (entry.name == "." || entry.name == ".." || entry.name == "data" || entry.name == "linked") {
+        if (entry.name != "Readme.txt") {
             EXPECT_EQ(entry.attributes, faDirectory) << entry.name;
         }
     }
+}
+
+// tmpfs lists the newest entry first, ext4 by a hash of the name: the locale
+// folder that the launcher takes (the last one listed) must not follow that.
+TEST(LocaleFolderOrder, IsTheSameOnTmpfsWhateverTheCreationOrder)
+{
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "/dev/shm is no tmpfs";
+    for (const auto& order : {std::vector<std::string>{"enGB", "enUS"}, std::vector<std::string>{"enUS", "enGB"}}) {
+        std::string folder = "/dev/shm/tolv-locale-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        for (const auto& name : order) ASSERT_EQ(::mkdir((folder + "/" + name).c_str(), 0755), 0);
+        std::string last;
+        {
+            ScopedCurrentDirectory here(folder);
+            LinuxPlatform os;
+            for (const auto& entry : os.ListCurrentDirectory())
+                if ((entry.attributes & faDirectory) && entry.name != "." && entry.name != "..") last = entry.name;
+        }
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(last, "enUS") << "created " << order[0] << " first";
+    }
+}
+
+// A pipe in the place of the settings file or the game would make opening it
+// wait for a writer, forever. The reads run in a child that an alarm ends.
+TEST_F(GameFolder, PipesInPlaceOfFilesGiveDefaultsWithoutWaiting)
+{
+    std::filesystem::remove(root / "game/Launcher.INI");
+    std::filesystem::remove(root / "game/WoW.exe");
+    ASSERT_EQ(::mkfifo((root / "game/Launcher.ini").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((root / "game/Wow.exe").c_str(), 0755), 0);
+    TOLV_EXPECT_CHILD_OK(RunInChild([&]() -> std::string {
+        ::alarm(10);
+        LinuxPlatform os;
+        if (os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Launcher.ini") != "Tolvendrik")
+            return "the pipe gave a value";
+        std::uint32_t handle = 0;
+        if (os.VersionInfoSize(root / "game/Wow.exe", handle) != 0) return "the pipe gave a version";
+        if (os.StartProcess(root / "game/Wow.exe", "")) return "the pipe was started";
+        return "";
+    }));
 }
 
 TEST_F(GameFolder, ReadsTheSettingsFileWhateverItsCase)
