@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/Platform.h"
+
 namespace launcher {
 
 // The shell's default action on a file or address; the result (greater than
@@ -12,8 +14,17 @@ int ShellOpen(const std::string& fileName, const std::string& parameters, const 
               int showCommand);
 
 // Starts the game from its full path, quoted on its command line, in the
-// launcher's current directory; waits for nothing and reports nothing.
-void StartGame(const std::string& gameExePath);
+// launcher's current directory, as `options` ask where it runs through Wine;
+// waits for nothing. True when its process was created. When it was not, a
+// message box (the application title as caption, the error icon) says what
+// failed and how to mend it, and the launcher stays.
+bool StartGame(const std::string& gameExePath, const platform::GameLaunchOptions& options,
+               const std::string& settingsFileName);
+
+// The text of that box: the command that was tried and the system's reason;
+// for a Wine or wrapper command, the [Linux] key of `settingsFileName` that
+// sets it.
+std::string GameStartFailureText(const platform::ProcessStart& failure, const std::string& settingsFileName);
 
 // Show command handed to the shell with every address: the browser decides
 // how to show the page.

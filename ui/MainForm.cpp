@@ -130,8 +130,11 @@ void TfrmMain::btnMinimizeClick(forms::TObject*) { forms::Application->Minimize(
 
 void TfrmMain::btnPlayClick(forms::TObject*)
 {
-    launcher::StartGame(launcher::State.GameExePath);
-    forms::Application->Terminate();
+    // A game that did not start has been reported; the launcher stays for
+    // the player to mend the settings and try again.
+    if (launcher::StartGame(launcher::State.GameExePath, launcher::State.GameLaunch,
+                            launcher::State.SettingsFileName))
+        forms::Application->Terminate();
 }
 
 void TfrmMain::btnOptionsClick(forms::TObject*)
