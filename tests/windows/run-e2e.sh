@@ -235,6 +235,37 @@ play() {
         same_text_nocase "$(sed -n 2p "$report" | tr -d '\r')" "\"$expected_folder\\Wow.exe\""
 }
 
+# --- A Wow.exe that cannot be started: the error box, the launcher stays ------
+unstartable_game() {
+    local folder journal left top caption box i w
+    folder=$(make_game_folder unstartable)
+    printf 'not a program\r\n' >"$folder/Wow.exe"
+    journal=$work/unstartable.journal
+    start_launcher "$folder" "$journal" "$work"
+    wait_journal "$journal" $'^shown\t' 60 || { check "the launcher starts" false; return; }
+    read -r left top <<<"$(shown_at "$journal")"
+    sleep 1
+    click $((left + 679 + 52)) $((top + 533 + 38))
+    check "Play shows the system's reason in an error box with the application title" wait_journal "$journal" \
+        $'^messagebox\t16\t[^\t]*\tThe game could not be started from "[^"]*\\\\Wow\\.exe": [^\t]+$' 30 || return
+    grep -P '^messagebox\t' "$journal" | sed 's/^/  | /'
+    # The main window carries the same title: the box is the other one.
+    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
+    box=
+    for ((i = 0; i < 100; i++)); do
+        [ -n "$box" ] && break
+        for w in $(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null); do
+            xdotool getwindowgeometry "$w" | grep -q 'Geometry: 806x633' || box=$w
+        done
+        sleep 0.1
+    done
+    [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null
+    sleep 2
+    check "the launcher stays after the box" kill -0 "$last_pid"
+    check "no termination was requested" test "$(grep -c '^quit' "$journal")" = 0
+    check "the close button still ends it" close_launcher "$journal" "$last_pid"
+}
+
 wait_for_file() {
     local i
     for ((i = 0; i < $2 * 10; i++)); do
@@ -245,7 +276,7 @@ wait_for_file() {
 }
 same_text_nocase() { [ "${1,,}" = "${2,,}" ] || { echo "  [$1] is not [$2]" >&2; return 1; }; }
 
-cases=${TOLV_E2E_CASES:-normal_start missing_game read_only_realm_list second_copy play}
+cases=${TOLV_E2E_CASES:-normal_start missing_game read_only_realm_list second_copy play unstartable_game}
 # A case that failed half-way may leave its launcher (or a box of it) on the
 # screen, where it would take the next case's clicks.
 end_case() {
