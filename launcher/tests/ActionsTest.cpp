@@ -34,7 +34,8 @@ TEST_F(ActionsTest, AGameThatCannotStartIsReportedInAnErrorBoxWithTheApplication
     EXPECT_EQ(os.startedProcesses.size(), 1u);
     ASSERT_EQ(ws.messageBoxes.size(), 1u);
     EXPECT_EQ(ws.messageBoxes[0].text,
-              "The game could not be started from \"C:\\Nowhere\\Wow.exe\": The system cannot find the file specified.");
+              "The game could not be started from \"C:\\Nowhere\\Wow.exe\": "
+              "The system cannot find the file specified.");
     EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(ws.messageBoxes[0].flags, platform::mbOk | platform::mbIconError);
 }

@@ -134,7 +134,8 @@ ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, con
     };
     const std::string path = ResolvePathIgnoringCase(applicationPath);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return failed(ProcessStart::Step::Game, applicationPath, ENOENT);
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return failed(ProcessStart::Step::Game, applicationPath, ENOENT);
     if (!S_ISREG(st.st_mode)) return failed(ProcessStart::Step::Game, path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
 
     const GameCommand command = BuildGameCommand(options, path, IsNativeExecutable(path), CurrentLaunchEnvironment());

@@ -196,8 +196,8 @@ TEST(StartDetached, GivesTheProgramTheEnvironmentAsked)
 {
     TempFolder root;
     const std::string out = root / "env.txt";
-    root.Write("show", "#!/bin/sh\nprintf '%s|%s' \"$WINEPREFIX\" \"$KEPT\" > \"$0.part\"; mv \"$0.part\" " + out + "\n",
-               0755);
+    root.Write("show",
+               "#!/bin/sh\nprintf '%s|%s' \"$WINEPREFIX\" \"$KEPT\" > \"$0.part\"; mv \"$0.part\" " + out + "\n", 0755);
     ScopedEnvironment kept("KEPT", "yes");
     ScopedEnvironment prefix("WINEPREFIX", "/inherited");
     ASSERT_EQ(StartDetached({root / "show"}, WithVariable(CurrentEnvironment(), "WINEPREFIX", "/chosen prefix")), 0);
