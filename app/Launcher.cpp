@@ -1,9 +1,12 @@
 // The program entry: the application object, the main window, the message
-// loop. The program reads no command line.
+// loop. On Linux a few options act before any of that (see --help); without
+// one the launcher starts as always. Windows reads no command line.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
+#include <string>
+#include <vector>
 
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
@@ -15,10 +18,88 @@
 #endif
 #include "ui/MainForm.h"
 
-int main()
+#ifndef _WIN32
+#include "launcher/CommandLine.h"
+#include "launcher/Settings.h"
+#include "platform/linux/DesktopEntry.h"
+#include "ui/ProgramIcon.h"
+#include "ui/Resources.h"
+
+namespace {
+
+// The entry for the launcher as it is now: its path, its folder, the title
+// in effect (the settings read as at start-up) and the window's icon.
+platform::linux_os::DesktopEntry EntryForThisLauncher()
+{
+    auto& os = platform::Current();
+    const std::string program = os.ModuleFileName();
+    const std::string folder = launcher::LauncherFolderOf(program);
+    launcher::LauncherState ignored;
+    const std::string title = launcher::ReadSettings(folder, launcher::ProgramFileNameOf(program), ignored);
+    return {launcher::ApplicationIdOf(title), title, program,
+            folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder,
+            ui::DecodeIconImages(ui::FindResource("MAINICON.ico"))};
+}
+
+// Handles an option, before any window system is started, so that it works
+// without a display. The program's exit code.
+int RunOption(const launcher::CommandLine& request, const char* programName)
+{
+    using launcher::CommandLineAction;
+    switch (request.action) {
+    case CommandLineAction::Help:
+        std::fputs(launcher::HelpText(programName).c_str(), stdout);
+        return launcher::kExitOk;
+    case CommandLineAction::Version:
+        std::fputs(launcher::VersionText(TOLV_LAUNCHER_VERSION).c_str(), stdout);
+        return launcher::kExitOk;
+    case CommandLineAction::Error:
+        std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());
+        return launcher::kExitUsage;
+    case CommandLineAction::InstallDesktopEntry:
+    case CommandLineAction::RemoveDesktopEntry:
+    case CommandLineAction::OpenWindow:
+        break;
+    }
+    const auto entry = EntryForThisLauncher();
+    const std::string data = platform::linux_os::UserDataFolder();
+    std::string failure;
+    if (request.action == CommandLineAction::InstallDesktopEntry) {
+        failure = platform::linux_os::InstallDesktopEntry(entry, data);
+        if (failure.empty())
+            std::printf("Installed %s and its icons.\n",
+                        platform::linux_os::DesktopEntryFiles(entry, data).front().c_str());
+    } else {
+        int removed = 0;
+        failure = platform::linux_os::RemoveDesktopEntry(entry, data, removed);
+        if (failure.empty())
+            std::printf("Removed %d file%s of %s.\n", removed, removed == 1 ? "" : "s",
+                        platform::linux_os::DesktopEntryFiles(entry, data).front().c_str());
+    }
+    if (failure.empty()) return launcher::kExitOk;
+    std::fprintf(stderr, "%s: %s\n", programName, failure.c_str());
+    return launcher::kExitFailed;
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv)
 {
     auto system = platform::CreateSystemPlatform();
     platform::Install(system.get());
+#ifndef _WIN32
+    if (argc > 1) {
+        const std::string name = launcher::ProgramFileNameOf(argv[0]);
+        const int code = RunOption(launcher::ParseCommandLine({argv + 1, argv + argc}),
+                                   name.empty() ? "Launcher" : name.c_str());
+        platform::Install(nullptr);
+        return code;
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
     auto windowSystem = platform::CreateSystemWindowSystem();
 #if TOLV_TEST_JOURNAL
     // Test builds tell the end-to-end tests what the window system did.

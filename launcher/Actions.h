@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/Platform.h"
+
 namespace launcher {
 
 // The shell's default action on a file or address; the result (greater than
@@ -12,8 +14,15 @@ int ShellOpen(const std::string& fileName, const std::string& parameters, const 
               int showCommand);
 
 // Starts the game from its full path, quoted on its command line, in the
-// launcher's current directory; waits for nothing and reports nothing.
-void StartGame(const std::string& gameExePath);
+// launcher's current directory, as `options` ask where it runs through Wine;
+// waits for nothing. The result says whether its process was created and, when
+// it was not, which command failed and why.
+platform::ProcessStart StartGame(const std::string& gameExePath, const platform::GameLaunchOptions& options);
+
+// The text of the box that reports a game that did not start: the command that was tried and the system's reason;
+// for a Wine or wrapper command, the [Linux] key of `settingsFileName` that
+// sets it.
+std::string GameStartFailureText(const platform::ProcessStart& failure, const std::string& settingsFileName);
 
 // Show command handed to the shell with every address: the browser decides
 // how to show the page.

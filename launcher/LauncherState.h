@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/Platform.h"
+
 namespace launcher {
 
 struct LauncherState {
@@ -14,6 +16,11 @@ struct LauncherState {
     std::string SupportURL;
     std::string GameExePath;
     std::string RealmListPath;
+    // How Play runs the game where it runs through Wine (the settings'
+    // [Linux] section), and the settings file's name, which a message about
+    // those settings points to.
+    platform::GameLaunchOptions GameLaunch;
+    std::string SettingsFileName;
 };
 
 // The one launcher state of the program.

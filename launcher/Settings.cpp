@@ -1,11 +1,19 @@
 #include "launcher/Settings.h"
 
+#include "launcher/TextRoutines.h"
 #include "platform/Platform.h"
 
 namespace launcher {
 
 namespace {
 const char* const kSection = "Options";
+const char* const kLinuxSection = "Linux";
+
+bool IsSettingsFile(platform::Platform& os, const std::string& path)
+{
+    auto found = os.FindEntry(path);
+    return found && !(*found & platform::faDirectory);
+}
 
 std::string ServerAddress(const char* path) { return std::string("http://") + kDefaultServerHost + path; }
 }  // namespace
@@ -25,8 +33,7 @@ std::string ReadSettings(const std::string& launcherFolder, const std::string& p
 {
     auto& os = platform::Current();
     const std::string path = SettingsFilePath(launcherFolder, programFileName);
-    auto found = os.FindEntry(path);
-    if (!found || (*found & platform::faDirectory)) {
+    if (!IsSettingsFile(os, path)) {
         state.RealmListURL = kDefaultServerHost;
         state.LauncherURL = DefaultLauncherURL();
         state.OptionsURL = DefaultOptionsURL();
@@ -44,6 +51,21 @@ std::string ReadSettings(const std::string& launcherFolder, const std::string& p
     state.RealmURL = read("RealmURL", DefaultRealmURL());
     state.SupportURL = read("SupportURL", DefaultSupportURL());
     return title;
+}
+
+platform::GameLaunchOptions ReadLaunchOptions(const std::string& launcherFolder, const std::string& programFileName)
+{
+    platform::GameLaunchOptions options;
+    options.launcherFolder = launcherFolder;
+    auto& os = platform::Current();
+    const std::string path = SettingsFilePath(launcherFolder, programFileName);
+    if (!IsSettingsFile(os, path)) return options;
+    auto read = [&](const char* key) { return os.ReadProfileString(kLinuxSection, key, "", path); };
+    options.wine = read("Wine");
+    options.winePrefix = read("WinePrefix");
+    options.wrapper = SplitCommandWords(read("Wrapper"));
+    options.arguments = SplitCommandWords(read("Arguments"));
+    return options;
 }
 
 }  // namespace launcher

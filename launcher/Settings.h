@@ -28,4 +28,11 @@ std::string SettingsFilePath(const std::string& launcherFolder, const std::strin
 std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName,
                          LauncherState& state);
 
+// The section "Linux": how the game runs through Wine. Keys "Wine",
+// "WinePrefix", "Wrapper" and "Arguments", read as the options are; an empty
+// or missing value leaves the system's default, and without a settings file
+// nothing is read. The last two are split into words (SplitCommandWords).
+// Systems that run the game themselves ignore what is read.
+platform::GameLaunchOptions ReadLaunchOptions(const std::string& launcherFolder, const std::string& programFileName);
+
 }  // namespace launcher

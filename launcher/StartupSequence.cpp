@@ -58,7 +58,10 @@ void RunStartupSequence(StartupWindow& window)
     State.GameExePath = launcherFolder + "Wow.exe";
     const std::string dataFolder = launcherFolder + "Data";
 
-    const std::string launcherTitle = ReadSettings(launcherFolder, ProgramFileNameOf(programPath), State);
+    const std::string programFileName = ProgramFileNameOf(programPath);
+    const std::string launcherTitle = ReadSettings(launcherFolder, programFileName, State);
+    State.GameLaunch = ReadLaunchOptions(launcherFolder, programFileName);
+    State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));
 
     if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {
         window.ShowMessage(kMissingGameText, kMissingGameCaption, platform::mbOk | platform::mbIconInformation);

@@ -61,6 +61,28 @@ struct NamedObjectResult {
     bool alreadyExisted = false;          // another holder had created it
 };
 
+// How the game is started where Windows programs run through Wine: the
+// settings' [Linux] section as read, with the words of the two lists already
+// split. An empty text means the system's default.
+struct GameLaunchOptions {
+    std::string launcherFolder;          // relative paths below are taken from here
+    std::string wine;                    // the Wine command: a name looked up on PATH, or a path
+    std::string winePrefix;              // the prefix folder
+    std::vector<std::string> wrapper;    // commands put before Wine (or before a native game)
+    std::vector<std::string> arguments;  // extra arguments for the game
+};
+
+// What a process start came to. When the process could not be created,
+// which command of the start it was, as tried, and the system's message for
+// the error.
+struct ProcessStart {
+    enum class Step { Game, Wrapper, Wine };
+    bool started = false;
+    Step failedStep = Step::Game;
+    std::string command;
+    std::string reason;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -109,8 +131,11 @@ public:
 
     // Starts a program from its full path with the current directory of the
     // launcher; waits for nothing, keeps nothing. `commandLine` is the
-    // program's full command line (the quoted path, no arguments).
-    virtual bool StartProcess(const std::string& applicationPath, const std::string& commandLine) = 0;
+    // program's full command line (the quoted path, no arguments). `options`
+    // say how to run it where Windows programs run through Wine; systems
+    // that run them natively ignore them.
+    virtual ProcessStart StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                                      const GameLaunchOptions& options) = 0;
     // The shell's default action on a file or an address. Returns the shell's
     // result (greater than 32 on success).
     virtual int ShellOpenDefault(const std::string& file, const std::string& parameters,

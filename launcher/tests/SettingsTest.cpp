@@ -68,5 +68,37 @@ TEST_F(SettingsTest, AFolderNamedLikeTheFileCountsAsNoFile)
     EXPECT_TRUE(os.profileReads.empty());
 }
 
+TEST_F(SettingsTest, TheLinuxSectionGivesWineThePrefixAndTheWordsOfWrapperAndArguments)
+{
+    const std::string ini = kFolder + "Launcher.ini";
+    os.AddFile(ini);
+    os.SetProfileValue(ini, "Linux", "Wine", "~/wine-ge/bin/wine");
+    os.SetProfileValue(ini, "Linux", "WinePrefix", "prefix");
+    os.SetProfileValue(ini, "Linux", "Wrapper", "gamemoderun  \"/opt/my tools/run\"");
+    os.SetProfileValue(ini, "Linux", "Arguments", "-opengl");
+    const platform::GameLaunchOptions options = ReadLaunchOptions(kFolder, "Launcher.exe");
+    EXPECT_EQ(options.launcherFolder, kFolder);
+    EXPECT_EQ(options.wine, "~/wine-ge/bin/wine") << "paths are resolved where the game starts";
+    EXPECT_EQ(options.winePrefix, "prefix");
+    EXPECT_EQ(options.wrapper, (std::vector<std::string>{"gamemoderun", "/opt/my tools/run"}));
+    EXPECT_EQ(options.arguments, std::vector<std::string>{"-opengl"});
+    const std::string p = ini + "|Linux|";
+    EXPECT_EQ(os.profileReads,
+              (std::vector<std::string>{p + "Wine", p + "WinePrefix", p + "Wrapper", p + "Arguments"}));
+}
+
+TEST_F(SettingsTest, WithoutTheLinuxSectionOrAFileTheSystemsDefaultsStay)
+{
+    platform::GameLaunchOptions options = ReadLaunchOptions(kFolder, "Launcher.exe");
+    EXPECT_TRUE(os.profileReads.empty()) << "nothing is read without a file";
+    EXPECT_EQ(options.launcherFolder, kFolder);
+    os.AddFile(kFolder + "Launcher.ini");
+    options = ReadLaunchOptions(kFolder, "Launcher.exe");
+    EXPECT_EQ(options.wine, "");
+    EXPECT_EQ(options.winePrefix, "");
+    EXPECT_TRUE(options.wrapper.empty());
+    EXPECT_TRUE(options.arguments.empty());
+}
+
 }  // namespace
 }  // namespace launcher

@@ -68,5 +68,26 @@ TEST(ComposeTitle, JoinsTitleAndCleanedVersionWithOneBlank)
     for (const auto& c : cases) EXPECT_EQ(ComposeTitle(c.title, c.version), c.expected) << c.version;
 }
 
+TEST(SplitCommandWords, SplitsOnBlanksAndGroupsWithDoubleQuotes)
+{
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        Words expected;
+    } cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"gamemoderun", {"gamemoderun"}},
+        {"  gamemoderun   mangohud\t-x ", {"gamemoderun", "mangohud", "-x"}},
+        {"env \"MY VAR=a b\"", {"env", "MY VAR=a b"}},
+        {"\"/opt/my tools/run\" --flag", {"/opt/my tools/run", "--flag"}},
+        {"--name=\"two words\"x y", {"--name=two wordsx", "y"}},  // quotes group inside a word
+        {"a \"\" b", {"a", "", "b"}},                              // an empty pair is an empty word
+        {"a \"b c", {"a", "b c"}},                                 // an open quote runs to the end
+        {"C:\\Games\\ 'single quoted'", {"C:\\Games\\", "'single", "quoted'"}},  // nothing else is special
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandWords(c.text), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace launcher

@@ -66,14 +66,34 @@ void ResetSignals()
     ::_exit(127);
 }
 
-// Runs in the grandchild: only async-signal-safe calls from here on.
-[[noreturn]] void ExecGame(const char* program, char* const* argv, int reportFd, int highestFd)
+// Runs in the grandchild: only async-signal-safe calls from here on. Tries
+// the candidates as the shell's lookup does: a file that is missing (or lies
+// below something that is no folder) sends it on to the next folder, a file
+// it may not run is remembered, anything else ends the search.
+[[noreturn]] void ExecGame(char* const* candidates, char* const* argv, char* const* envp, int reportFd,
+                           int highestFd)
 {
     ::setsid();
     ResetSignals();
     CloseDescriptorsOnExec(highestFd);
-    ::execve(program, argv, environ);
-    ReportAndExit(reportFd, errno);
+    int error = ENOENT;
+    bool denied = false;
+    for (char* const* file = candidates; *file != nullptr; ++file) {
+        ::execve(*file, argv, envp);
+        error = errno;
+        if (error == EACCES) denied = true;
+        if (error != ENOENT && error != ENOTDIR && error != EACCES) break;
+    }
+    if (denied && (error == ENOENT || error == ENOTDIR)) error = EACCES;
+    ReportAndExit(reportFd, error);
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 }  // namespace
@@ -93,46 +113,66 @@ bool IsNativeExecutable(const std::string& path)
     return n >= 2 && magic[0] == '#' && magic[1] == '!' && IsExecutableFile(path);
 }
 
-std::string FindOnPath(const std::string& program)
+std::vector<std::string> ExecCandidates(const std::string& command)
 {
+    if (command.empty()) return {};
+    if (command.find('/') != std::string::npos) return {command};
     const char* path = std::getenv("PATH");
     const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::vector<std::string> candidates;
     std::size_t pos = 0;
     while (pos <= folders.size()) {
         std::size_t end = folders.find(':', pos);
         if (end == std::string::npos) end = folders.size();
         const std::string folder = folders.substr(pos, end - pos);
         pos = end + 1;
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (IsExecutableFile(candidate)) return candidate;
+        candidates.push_back((folder.empty() ? "." : folder) + "/" + command);
     }
+    return candidates;
+}
+
+std::string FindOnPath(const std::string& program)
+{
+    for (const std::string& candidate : ExecCandidates(program))
+        if (IsExecutableFile(candidate)) return candidate;
     return {};
+}
+
+std::vector<std::string> CurrentEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+    return entries;
 }
 
 // The launcher forks a short-lived middle process, which forks the game and
 // ends at once. The launcher reaps the middle process right away; the game,
 // orphaned, belongs to init from its first moment. A close-on-exec pipe
 // tells whether the exec itself worked: it closes without a word on success
-// and carries the errno otherwise.
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments)
+// and carries the errno otherwise. Everything the child needs is made
+// before the fork.
+int StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    if (arguments.empty()) return ENOENT;
+    const std::vector<std::string> files = ExecCandidates(arguments.front());
+    if (files.empty()) return ENOENT;
+    std::vector<char*> candidates = Pointers(files);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
     const int highestFd = HighestPossibleDescriptor();
 
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
     UniqueFd reportRead(pipeFds[0]);
     UniqueFd reportWrite(pipeFds[1]);
 
     const pid_t middle = ::fork();
-    if (middle < 0) return false;
+    if (middle < 0) return errno;
     if (middle == 0) {
         const pid_t game = ::fork();
         if (game < 0) ReportAndExit(reportWrite.Get(), errno);
         if (game > 0) ::_exit(0);
-        ExecGame(program.c_str(), argv.data(), reportWrite.Get(), highestFd);
+        ExecGame(candidates.data(), argv.data(), envp.data(), reportWrite.Get(), highestFd);
     }
     reportWrite.Close();
 
@@ -143,7 +183,9 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     ssize_t n;
     while ((n = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (n == sizeof error) return error != 0 ? error : ECHILD;
+    if (n != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ECHILD;
+    return 0;
 }
 
 }  // namespace platform::linux_os

@@ -20,9 +20,19 @@ bool IsNativeExecutable(const std::string& path);
 // empty text.
 std::string FindOnPath(const std::string& program);
 
-// Runs `program` with `arguments` (the first being its own name) in the
-// current directory and environment, and returns without waiting for it.
-// False when the program could not be started at all.
-bool StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+// The files an exec of `command` tries, in order: the command itself when it
+// holds a "/", else the command in each folder of PATH (an empty entry being
+// the current folder), as the shell looks commands up.
+std::vector<std::string> ExecCandidates(const std::string& command);
+
+// Runs `arguments` (the first being the command, looked up as
+// ExecCandidates does) in the current directory with `environment` (entries
+// "NAME=value") and returns without waiting for it: 0 once the exec has
+// succeeded, otherwise the errno that kept it from running. No shell is
+// involved: a file that is neither a program nor a "#!" script fails.
+int StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+
+// The process's own environment, as entries "NAME=value".
+std::vector<std::string> CurrentEnvironment();
 
 }  // namespace platform::linux_os

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/common/PeVersionResource.h"
@@ -16,6 +18,7 @@
 #include "platform/linux/CaseInsensitivePath.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/DetachedProcess.h"
+#include "platform/linux/GameCommand.h"
 
 namespace platform::linux_os {
 
@@ -150,16 +153,35 @@ int LinuxPlatform::ReplaceFileContent(const std::string& path, const std::string
 }
 
 // The command line matters on Windows only: a Linux program gets its
-// arguments one by one, and the game gets none besides its own path.
-bool LinuxPlatform::StartProcess(const std::string& applicationPath, const std::string& /*commandLine*/)
+// arguments one by one. A failure names the command that was tried and the
+// step of the start it belongs to, for the player to mend the setting.
+ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, const std::string& /*commandLine*/,
+                                         const GameLaunchOptions& options)
 {
+    auto failed = [](ProcessStart::Step step, const std::string& command, int error) {
+        return ProcessStart{false, step, command, std::strerror(error)};
+    };
     const std::string path = ResolvePathIgnoringCase(applicationPath);
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (IsNativeExecutable(path)) return StartDetached(path, {path});
-    const std::string wine = FindOnPath("wine");
-    if (wine.empty()) return false;
-    return StartDetached(wine, {"wine", path});
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return failed(ProcessStart::Step::Game, applicationPath, ENOENT);
+    if (!S_ISREG(st.st_mode)) return failed(ProcessStart::Step::Game, path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+
+    const GameCommand command = BuildGameCommand(options, path, IsNativeExecutable(path), CurrentLaunchEnvironment());
+    // Behind a wrapper, a missing Wine would only make the wrapper fail once
+    // it runs, out of the launcher's sight; it is looked for here instead,
+    // where the exec would look for it.
+    if (!command.wineBehindWrapper.empty()) {
+        const std::string& wine = command.wineBehindWrapper;
+        const std::string found = wine.find('/') == std::string::npos ? FindOnPath(wine) : wine;
+        if (found.empty()) return failed(ProcessStart::Step::Wine, wine, ENOENT);
+        if (::access(found.c_str(), X_OK) != 0) return failed(ProcessStart::Step::Wine, wine, errno);
+    }
+    std::vector<std::string> environment = CurrentEnvironment();
+    if (command.winePrefix) environment = WithVariable(std::move(environment), "WINEPREFIX", *command.winePrefix);
+    const int error = StartDetached(command.arguments, environment);
+    if (error != 0) return failed(command.firstStep, command.arguments.front(), error);
+    return {true, ProcessStart::Step::Game, {}, {}};
 }
 
 // Extra parameters and the show command concern Windows programs; the

@@ -3,7 +3,8 @@
 // Paths are POSIX paths. Because the game folder usually comes from a
 // Windows installation, every file operation first looks the path up without
 // regard to letter case when it does not exist as written. "Wow.exe" is run
-// through Wine; web addresses go to the desktop's default browser.
+// through Wine, as the settings' [Linux] section asks; web addresses go to
+// the desktop's default browser.
 #pragma once
 
 #include "platform/Platform.h"
@@ -27,7 +28,8 @@ public:
                                   const std::string& path) override;
     int ReplaceFileContent(const std::string& path, const std::string& bytes) override;
 
-    bool StartProcess(const std::string& applicationPath, const std::string& commandLine) override;
+    ProcessStart StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                              const GameLaunchOptions& options) override;
     int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                          int showCommand) override;
 

@@ -191,11 +191,15 @@ int FakePlatform::ReplaceFileContent(const std::string& path, const std::string&
     return ioOk;
 }
 
-bool FakePlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine)
+ProcessStart FakePlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                                        const GameLaunchOptions& options)
 {
-    startedProcesses.push_back({applicationPath, commandLine, cwd_});
+    startedProcesses.push_back({applicationPath, commandLine, cwd_, options});
     const Entry* e = Find(applicationPath);
-    return e && !(e->attributes & faDirectory);
+    if (e && !(e->attributes & faDirectory)) return {true, ProcessStart::Step::Game, {}, {}};
+    ProcessStart failure = failedStart;
+    if (failure.command.empty()) failure.command = applicationPath;
+    return failure;
 }
 
 int FakePlatform::ShellOpenDefault(const std::string& file, const std::string& parameters,

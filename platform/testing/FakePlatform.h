@@ -20,6 +20,7 @@ struct StartedProcess {
     std::string applicationPath;
     std::string commandLine;
     std::string currentDirectory;
+    GameLaunchOptions options;
 };
 
 struct ShellCall {
@@ -58,6 +59,8 @@ public:
 
     std::string moduleFileName = "C:\\Games\\World of Warcraft\\Launcher.exe";
     std::vector<StartedProcess> startedProcesses;
+    // What a start of a file that is missing (or a folder) answers.
+    ProcessStart failedStart{false, ProcessStart::Step::Game, {}, "The system cannot find the file specified."};
     std::vector<ShellCall> shellCalls;
     std::vector<std::string> profileReads;       // "path|section|key"
     std::vector<std::string> versionReads;       // paths whose version data was read
@@ -75,7 +78,8 @@ public:
     std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& fallback,
                                   const std::string& path) override;
     int ReplaceFileContent(const std::string& path, const std::string& bytes) override;
-    bool StartProcess(const std::string& applicationPath, const std::string& commandLine) override;
+    ProcessStart StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                              const GameLaunchOptions& options) override;
     int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                          int showCommand) override;
     NamedObjectResult OpenNamedObject(const std::string& name) override;

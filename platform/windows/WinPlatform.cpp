@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/windows/WinAtomicFile.h"
 #include "platform/windows/WinHandle.h"
@@ -17,6 +18,25 @@ namespace {
 // The ANSI profile call reads values into a buffer of this many characters,
 // terminating zero included.
 constexpr DWORD kProfileValueBuffer = 2048;
+
+// The system's text for an error code, without the line break it ends in.
+// The one insert that process errors use, %1 ("%1 is not a valid Win32
+// application."), names the program; others are left as they stand rather
+// than read from arguments that do not exist.
+std::string SystemMessage(DWORD error, const std::string& program)
+{
+    char* buffer = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+    if (buffer != nullptr) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) text = "Error " + std::to_string(error) + ".";
+    for (auto at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + program.size()))
+        text.replace(at, 2, program);
+    return text;
+}
 
 }  // namespace
 
@@ -92,7 +112,10 @@ int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& 
     return WinAtomicFile::Replace(path, bytes);
 }
 
-bool WinPlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine)
+// The [Linux] options concern Wine only: here the system runs the game
+// itself, and they are ignored.
+ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                                       const GameLaunchOptions& /*options*/)
 {
     // Only the size member is set: the game gets no show command, position or
     // standard handles from the launcher.
@@ -103,11 +126,12 @@ bool WinPlatform::StartProcess(const std::string& applicationPath, const std::st
     std::string mutableCommandLine = commandLine;
     if (!::CreateProcessA(applicationPath.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
                           NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
-        return false;
+        const DWORD error = ::GetLastError();
+        return {false, ProcessStart::Step::Game, applicationPath, SystemMessage(error, applicationPath)};
     }
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
-    return true;
+    return {true, ProcessStart::Step::Game, {}, {}};
 }
 
 int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters,

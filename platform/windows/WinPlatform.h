@@ -21,7 +21,8 @@ public:
                                   const std::string& path) override;
     int ReplaceFileContent(const std::string& path, const std::string& bytes) override;
 
-    bool StartProcess(const std::string& applicationPath, const std::string& commandLine) override;
+    ProcessStart StartProcess(const std::string& applicationPath, const std::string& commandLine,
+                              const GameLaunchOptions& options) override;
     int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                          int showCommand) override;
 

@@ -335,18 +335,46 @@ TEST(WinPlatformProcesses, StartsAProgramFromAPathWithBlanksInTheCurrentDirector
     ::SetCurrentDirectoryA(folder.Path().c_str());
     WinPlatform system;
 
-    ASSERT_TRUE(system.StartProcess(game, "\"" + game + "\""));
+    platform::GameLaunchOptions linuxOnly;
+    linuxOnly.wrapper = {"gamemoderun"};
+    linuxOnly.arguments = {"-console"};
+    ASSERT_TRUE(system.StartProcess(game, "\"" + game + "\"", linuxOnly).started) << "the Linux options are ignored";
 
     const std::string report = AwaitReport(gameFolder + "\\started.txt");
     const std::string expected = folder.Path() + "\r\n\"" + game + "\"\r\n";
     EXPECT_EQ(_stricmp(report.c_str(), expected.c_str()), 0) << report;
 }
 
-TEST(WinPlatformProcesses, AMissingProgramIsReportedAsNotStarted)
+// The system's text for an error, as a player would read it: no line break.
+std::string SystemText(DWORD error)
+{
+    char text[512] = {};
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                     sizeof text, nullptr);
+    std::string result = text;
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+// The system's own message for CreateProcessA's error, the program's path in
+// place of its insert.
+TEST(WinPlatformProcesses, AProgramThatCannotStartIsReportedWithTheSystemsMessage)
 {
     TempFolder folder;
-    const std::string game = folder / "Wow.exe";
-    EXPECT_FALSE(WinPlatform().StartProcess(game, "\"" + game + "\""));
+    const std::string missing = folder / "Wow.exe";
+    const auto notFound = WinPlatform().StartProcess(missing, "\"" + missing + "\"", {});
+    EXPECT_FALSE(notFound.started);
+    EXPECT_EQ(notFound.command, missing);
+    EXPECT_EQ(notFound.reason, SystemText(ERROR_FILE_NOT_FOUND));
+
+    const std::string text = folder / "Text.exe";
+    TempFolder::Write(text, "not a program");
+    const auto notAProgram = WinPlatform().StartProcess(text, "\"" + text + "\"", {});
+    EXPECT_FALSE(notAProgram.started);
+    EXPECT_FALSE(notAProgram.reason.empty());
+    EXPECT_EQ(notAProgram.reason.find("%1"), std::string::npos) << notAProgram.reason;
+    EXPECT_NE(notAProgram.reason.back(), '\n');
 }
 
 // --- Named objects ---------------------------------------------------------------

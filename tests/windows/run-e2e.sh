@@ -128,6 +128,45 @@ play() {
         same_text_nocase "$(sed -n 2p "$report" | tr -d '\r')" "\"$expected_folder\\Wow.exe\""
 }
 
+# --- A Wow.exe that cannot be started: the error box, the launcher stays ------
+# The box carries the application title, as the main window does: it is the
+# window of that name that is not the form's size.
+message_box_of() {  # message_box_of CAPTION: the box's window id
+    local w
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        xdotool getwindowgeometry "$w" | grep -q "Geometry: ${form_width}x${form_height}" || { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+unstartable_game() {
+    local dir left top caption box
+    dir=$(new_game unstartable)
+    mkdir -p "$dir/Data/enGB"
+    printf 'not a program\r\n' >"$dir/Wow.exe"
+    printf '[Options]\r\nLauncherURL=about:blank\r\n' >"$dir/Launcher.ini"
+    start_launcher "$dir" Launcher
+    e2e_wait_journal "$journal" $'^shown\t' 60 || { check "the launcher starts" no yes; return; }
+    read -r left top <<<"$(shown_at "$journal")"
+    e2e_wait 20 "the window to paint" painted "$left" "$top" "$E2E_TMP/unstartable.png"
+    click_control "$left" "$top" btnPlay
+    check_that "Play shows the system's reason in an error box with the application title" e2e_wait_journal \
+        "$journal" $'^messagebox\t16\t[^\t]*\tThe game could not be started from "[^"]*\\\\Wow\\.exe": [^\t]+$' 30 ||
+        return
+    grep -P '^messagebox\t' "$journal" | sed 's/^/  | /'
+    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
+    box=$(e2e_poll 20 "the error box on screen" message_box_of "$caption") || return
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
+        xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
+    check_that "the error box closes" e2e_wait_unmapped "$box" 20
+    check "the launcher stays after the box" "$(e2e_alive "$pid")" yes
+    # The close button ends it, and only then does the loop end: Play asked
+    # for no termination.
+    click_control "$left" "$top" btnExit
+    check "the close button still ends it" "$(e2e_wait_exit "$pid" 20)" 0
+    check "the loop ended once, by the close button" "$(grep -c '^quit' "$journal")" 1
+}
+
 # A case that failed half-way may leave its launcher (or a box of it) on the
 # screen, where it would take the next case's clicks. What the session
 # started before the cases (the display) stays.
@@ -140,7 +179,7 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play}
+cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play unstartable_game}
 for case in $cases; do
     "$case"
     end_case

@@ -270,6 +270,32 @@ TEST_F(MainFormTest, TheButtonsStartTheGameAndOpenTheServersPages)
     EXPECT_EQ(ws.quitPosted, 1);
 }
 
+// Play hands the [Linux] settings to the platform; a game that does not start
+// is reported over the window, which stays, and a later Play tries again.
+TEST_F(MainFormTest, PlayTakesTheLinuxSettingsAndAGameThatCannotStartLeavesTheWindowOpen)
+{
+    os.AddFile(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Linux", "Wrapper", "gamemoderun \"my tool\"");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Linux", "Wine", "~/wine/bin/wine");
+    CreateAndShow();
+    os.Remove(kFolder + "Wow.exe");
+    Click(Centre("btnPlay"));
+    ASSERT_EQ(os.startedProcesses.size(), 1u);
+    EXPECT_EQ(os.startedProcesses[0].options.wrapper, (std::vector<std::string>{"gamemoderun", "my tool"}));
+    EXPECT_EQ(os.startedProcesses[0].options.wine, "~/wine/bin/wine");
+    EXPECT_EQ(os.startedProcesses[0].options.launcherFolder, kFolder);
+    ASSERT_EQ(ws.messageBoxes.size(), 1u);
+    EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik 3.3.5.12340");
+    EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
+    EXPECT_EQ(ws.quitPosted, 0) << "the launcher stays";
+
+    os.AddFile(kFolder + "Wow.exe");
+    Click(Centre("btnPlay"));
+    EXPECT_EQ(os.startedProcesses.size(), 2u);
+    EXPECT_EQ(ws.messageBoxes.size(), 1u);
+    EXPECT_EQ(ws.quitPosted, 1);
+}
+
 TEST_F(MainFormTest, TheFrameClosesMinimisesAndHandsTheDragToTheSystem)
 {
     struct Case {

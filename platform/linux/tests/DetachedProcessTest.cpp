@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "platform/linux/GameCommand.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/tests/LinuxTestSupport.h"
 
@@ -38,15 +40,17 @@ protected:
     }
 
     // Starts the game as the launcher does: its own folder is current.
-    bool Play(const std::string& exeName = "Wow.exe")
+    ProcessStart Play(const std::string& exeName = "Wow.exe", GameLaunchOptions options = {})
     {
         ScopedCurrentDirectory launcherFolder(gameFolder);
         const std::string path = gameFolder + "/" + exeName;
-        return os.StartProcess(path, "\"" + path + "\"");
+        options.launcherFolder = gameFolder + "/";
+        return os.StartProcess(path, "\"" + path + "\"", options);
     }
 
     TempFolder root;
     LinuxPlatform os;
+    ScopedEnvironment noWineChosen{"WINE", std::nullopt};
     std::string gameFolder;
     std::string record;
 };
@@ -64,7 +68,7 @@ TEST_F(GameStart, NativeGameRunsFromItsFullPathInTheLaunchersFolder)
     ASSERT_GE(leaky, 3);
 
     ScopedCurrentDirectory elsewhere(root.Path());
-    const bool started = Play("Wow.exe");
+    const bool started = Play("Wow.exe").started;
     ::close(leaky);
     ASSERT_TRUE(started);
     EXPECT_FALSE(HasChildren()) << "the game is no child of the launcher";
@@ -107,7 +111,7 @@ TEST_P(GameRunner, IsChosenByTheFilesKind)
     ScopedEnvironment out("TOLV_PROBE_OUT", record);
     root.Write("Program Files/World of Warcraft/Wow.exe", GetParam().content, GetParam().mode);
 
-    ASSERT_TRUE(Play());
+    ASSERT_TRUE(Play().started);
     const auto report = WaitForFile(record);
     ASSERT_TRUE(report);
     const std::string exe = gameFolder + "/Wow.exe";
@@ -118,20 +122,86 @@ TEST_P(GameRunner, IsChosenByTheFilesKind)
 INSTANTIATE_TEST_SUITE_P(Cases, GameRunner, ::testing::ValuesIn(kRunnerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameStart, FailuresAreReportedAsFalse)
+// Each failure names the command that was tried, the step it belongs to and
+// the exec's own reason.
+TEST_F(GameStart, FailuresNameTheCommandTheStepAndTheReason)
 {
     const std::string emptyBin = root.MakeFolder("empty-bin");
     ScopedEnvironment path("PATH", emptyBin);
+    using Step = ProcessStart::Step;
+    auto expect = [&](const ProcessStart& start, Step step, const std::string& command, int error,
+                      const char* what) {
+        EXPECT_FALSE(start.started) << what;
+        EXPECT_EQ(start.failedStep, step) << what;
+        EXPECT_EQ(start.command, command) << what;
+        EXPECT_EQ(start.reason, std::strerror(error)) << what;
+    };
 
-    EXPECT_FALSE(Play("Wow.exe")) << "no game";
+    expect(Play("Wow.exe"), Step::Game, gameFolder + "/Wow.exe", ENOENT, "no game");
     root.MakeFolder("Program Files/World of Warcraft/Folder.exe");
-    EXPECT_FALSE(Play("Folder.exe")) << "a folder";
+    expect(Play("Folder.exe"), Step::Game, gameFolder + "/Folder.exe", EISDIR, "a folder");
     root.Write("Program Files/World of Warcraft/Windows.exe", "MZ");
-    EXPECT_FALSE(Play("Windows.exe")) << "no wine on PATH";
+    expect(Play("Windows.exe"), Step::Wine, "wine", ENOENT, "no wine on PATH");
     std::filesystem::copy_file(kProbe, gameFolder + "/NotExecutable.exe");
     ::chmod((gameFolder + "/NotExecutable.exe").c_str(), 0644);
-    EXPECT_FALSE(Play("NotExecutable.exe")) << "an ELF program nobody may execute";
+    expect(Play("NotExecutable.exe"), Step::Game, gameFolder + "/NotExecutable.exe", EACCES,
+           "an ELF program nobody may execute");
+
+    GameLaunchOptions options;
+    options.wine = "bin/wine";  // relative to the launcher's folder
+    root.Write("Program Files/World of Warcraft/bin/wine", "#!/bin/sh\n", 0644);
+    expect(Play("Windows.exe", options), Step::Wine, gameFolder + "/bin/wine", EACCES, "a Wine nobody may run");
+    options.wine = "";
+    options.wrapper = {"gamemoderun", "-x"};
+    root.Write("empty-bin/wine", "#!/bin/sh\n", 0755);
+    expect(Play("Windows.exe", options), Step::Wrapper, "gamemoderun", ENOENT, "no wrapper on PATH");
+    root.Write("empty-bin/gamemoderun", "#!/bin/sh\nexec \"$@\"\n", 0755);
+    std::filesystem::remove(emptyBin + "/wine");
+    expect(Play("Windows.exe", options), Step::Wine, "wine", ENOENT, "no wine behind the wrapper");
+    root.Write("empty-bin/gamemoderun", "not a program", 0755);
+    root.Write("empty-bin/wine", "#!/bin/sh\n", 0755);
+    expect(Play("Windows.exe", options), Step::Wrapper, "gamemoderun", ENOEXEC, "no shell runs a plain text file");
     EXPECT_FALSE(HasChildren());
+}
+
+// The exec reports its own errno through the pipe, looking the command up as
+// the shell does.
+TEST(StartDetached, ReportsTheExecsErrorOrZero)
+{
+    TempFolder root;
+    root.Write("a/tool", "#!/bin/sh\n", 0644);  // found but not executable: remembered
+    root.MakeFolder("b");
+    root.Write("c/tool", "#!/bin/sh\nexit 0\n", 0755);
+    root.Write("d/text", "plain text", 0755);
+    root.Write("d/broken", "#!/nonexistent/interpreter\n", 0755);
+    const auto env = CurrentEnvironment();
+    {
+        ScopedEnvironment path("PATH", root / "a" + ":" + root / "b" + ":" + root / "c");
+        EXPECT_EQ(StartDetached({"tool"}, env), 0) << "the first executable in PATH order";
+    }
+    {
+        ScopedEnvironment path("PATH", root / "a" + ":" + root / "b");
+        EXPECT_EQ(StartDetached({"tool"}, env), EACCES) << "found only where it may not run";
+        EXPECT_EQ(StartDetached({"missing"}, env), ENOENT);
+    }
+    EXPECT_EQ(StartDetached({root / "d/text"}, env), ENOEXEC);
+    EXPECT_EQ(StartDetached({root / "d/broken"}, env), ENOENT) << "the interpreter is missing";
+    EXPECT_EQ(StartDetached({root / "d"}, env), EACCES);
+    EXPECT_EQ(StartDetached({}, env), ENOENT);
+    EXPECT_FALSE(HasChildren());
+}
+
+// The environment given is the game's whole environment.
+TEST(StartDetached, GivesTheProgramTheEnvironmentAsked)
+{
+    TempFolder root;
+    const std::string out = root / "env.txt";
+    root.Write("show",
+               "#!/bin/sh\nprintf '%s|%s' \"$WINEPREFIX\" \"$KEPT\" > \"$0.part\"; mv \"$0.part\" " + out + "\n", 0755);
+    ScopedEnvironment kept("KEPT", "yes");
+    ScopedEnvironment prefix("WINEPREFIX", "/inherited");
+    ASSERT_EQ(StartDetached({root / "show"}, WithVariable(CurrentEnvironment(), "WINEPREFIX", "/chosen prefix")), 0);
+    EXPECT_EQ(WaitForFile(out), "/chosen prefix|yes");
 }
 
 TEST(FindOnPath, TakesTheFirstExecutableInPathOrder)

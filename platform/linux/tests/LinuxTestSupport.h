@@ -122,6 +122,12 @@ public:
         if (const char* old = std::getenv(name.c_str())) saved_ = old;
         ::setenv(name.c_str(), value.c_str(), 1);
     }
+    // Unset for the length of the test.
+    ScopedEnvironment(const std::string& name, std::nullopt_t) : name_(name)
+    {
+        if (const char* old = std::getenv(name.c_str())) saved_ = old;
+        ::unsetenv(name.c_str());
+    }
     ~ScopedEnvironment()
     {
         if (saved_)

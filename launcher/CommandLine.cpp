@@ -1,0 +1,85 @@
+#include "launcher/CommandLine.h"
+
+namespace launcher {
+
+namespace {
+
+struct Option {
+    const char* name;
+    CommandLineAction action;
+};
+
+constexpr Option kOptions[] = {
+    {"--help", CommandLineAction::Help},
+    {"-h", CommandLineAction::Help},
+    {"--version", CommandLineAction::Version},
+    {"--install-desktop-entry", CommandLineAction::InstallDesktopEntry},
+    {"--remove-desktop-entry", CommandLineAction::RemoveDesktopEntry},
+};
+
+CommandLine Error(const std::string& text) { return {CommandLineAction::Error, text + " (see --help)"}; }
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    bool help = false;
+    bool version = false;
+    CommandLineAction entry = CommandLineAction::OpenWindow;
+    for (const std::string& argument : arguments) {
+        const Option* found = nullptr;
+        for (const Option& option : kOptions)
+            if (argument == option.name) found = &option;
+        if (found == nullptr)
+            return Error(argument.size() > 1 && argument[0] == '-' ? "unknown option '" + argument + "'"
+                                                                     : "unexpected argument '" + argument + "'");
+        if (found->action == CommandLineAction::Help) {
+            help = true;
+        } else if (found->action == CommandLineAction::Version) {
+            version = true;
+        } else {
+            if (entry != CommandLineAction::OpenWindow && entry != found->action)
+                return Error("--install-desktop-entry and --remove-desktop-entry exclude each other");
+            entry = found->action;
+        }
+    }
+    if (help) return {CommandLineAction::Help, {}};
+    if (version) return {CommandLineAction::Version, {}};
+    return {entry, {}};
+}
+
+std::string HelpText(const std::string& program)
+{
+    return "Usage: " + program + " [OPTION]\n"
+           "Starts the game's launcher, which must be in the game's folder beside Wow.exe.\n"
+           "Without an option it opens its window.\n"
+           "\n"
+           "  --install-desktop-entry  add the launcher with its icon to the desktop's\n"
+           "                           application menu, for this user\n"
+           "  --remove-desktop-entry   take out what --install-desktop-entry added\n"
+           "  -h, --help               show this help and end\n"
+           "      --version            show the version and end\n"
+           "\n"
+           "Settings are read from the INI file named after the program, beside it.\n";
+}
+
+std::string VersionText(const std::string& version) { return "Tolvendrik Launcher " + version + "\n"; }
+
+std::string ApplicationIdOf(const std::string& launcherTitle)
+{
+    std::string id;
+    bool pendingDash = false;
+    for (char c : launcherTitle) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            if (pendingDash && !id.empty()) id += '-';
+            pendingDash = false;
+            id += c;
+        } else {
+            pendingDash = true;
+        }
+    }
+    return id.empty() ? "launcher" : id + "-launcher";
+}
+
+}  // namespace launcher

@@ -1,0 +1,46 @@
+// The launcher's command line on systems that read one: a few options that
+// act and end before any window opens; without an option the launcher starts
+// as it always does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+enum class CommandLineAction {
+    OpenWindow,           // no option: the launcher as usual
+    Help,                 // print the help, end with 0
+    Version,              // print the version, end with 0
+    InstallDesktopEntry,  // add the launcher to the desktop's menu for this user
+    RemoveDesktopEntry,   // take out what the install added
+    Error,                // print `error` on the error output, end with 2
+};
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::OpenWindow;
+    std::string error;  // one line, for Error
+};
+
+// Reads the arguments after the program's name. Any argument that is not a
+// known option is an error; so are two different actions, except that
+// --help and then --version win over everything else.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The texts printed for --help and --version; `program` is the name the
+// program was started by.
+std::string HelpText(const std::string& program);
+std::string VersionText(const std::string& version);
+
+// The launcher's application id, from the launcher title: lower case ASCII
+// letters and digits kept, every run of other characters made one "-" (none
+// at either end), then "-launcher" ("Tolvendrik" gives
+// "tolvendrik-launcher", a title with nothing to keep "launcher").
+std::string ApplicationIdOf(const std::string& launcherTitle);
+
+// The exit codes of the options.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace launcher

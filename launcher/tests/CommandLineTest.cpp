@@ -1,0 +1,73 @@
+#include "launcher/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace launcher {
+namespace {
+
+using Action = CommandLineAction;
+
+TEST(ParseCommandLine, KnownOptionsActOthersAreUsageErrors)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        const char* error;
+    } cases[] = {
+        {{}, Action::OpenWindow, ""},
+        {{"--help"}, Action::Help, ""},
+        {{"-h"}, Action::Help, ""},
+        {{"--version"}, Action::Version, ""},
+        {{"--install-desktop-entry"}, Action::InstallDesktopEntry, ""},
+        {{"--remove-desktop-entry"}, Action::RemoveDesktopEntry, ""},
+        {{"--install-desktop-entry", "--install-desktop-entry"}, Action::InstallDesktopEntry, ""},
+        {{"--version", "--help"}, Action::Help, ""},
+        {{"--remove-desktop-entry", "--version"}, Action::Version, ""},
+        {{"--bogus"}, Action::Error, "unknown option '--bogus' (see --help)"},
+        {{"--help", "--bogus"}, Action::Error, "unknown option '--bogus' (see --help)"},
+        {{"--HELP"}, Action::Error, "unknown option '--HELP' (see --help)"},
+        {{"--help=1"}, Action::Error, "unknown option '--help=1' (see --help)"},
+        {{"Wow.exe"}, Action::Error, "unexpected argument 'Wow.exe' (see --help)"},
+        {{"-"}, Action::Error, "unexpected argument '-' (see --help)"},
+        {{""}, Action::Error, "unexpected argument '' (see --help)"},
+        {{"--install-desktop-entry", "--remove-desktop-entry"}, Action::Error,
+         "--install-desktop-entry and --remove-desktop-entry exclude each other (see --help)"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = ParseCommandLine(c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(parsed.action, c.action) << shown;
+        EXPECT_EQ(parsed.error, c.error) << shown;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(HelpText, NamesTheProgramAndEveryOption)
+{
+    const std::string help = HelpText("MyLauncher");
+    EXPECT_EQ(help.rfind("Usage: MyLauncher [OPTION]\n", 0), 0u) << help;
+    for (const char* option : {"--install-desktop-entry", "--remove-desktop-entry", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(VersionText("1.2.3"), "Tolvendrik Launcher 1.2.3\n");
+}
+
+TEST(ApplicationIdOf, LowerCaseWithRunsOfOtherCharactersMadeOneDash)
+{
+    struct Case {
+        const char* title;
+        const char* id;
+    } cases[] = {
+        {"Tolvendrik", "tolvendrik-launcher"},
+        {"My Realm", "my-realm-launcher"},
+        {"WoW  3.3.5 -- Blizzlike!", "wow-3-3-5-blizzlike-launcher"},
+        {"  Edge_Dashes__ ", "edge-dashes-launcher"},
+        {"T\xC3\xBCrk Sunucu", "t-rk-sunucu-launcher"},  // letters beyond ASCII count as others
+        {"ALL-CAPS", "all-caps-launcher"},
+        {"", "launcher"},
+        {"!!!", "launcher"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplicationIdOf(c.title), c.id) << c.title;
+}
+
+}  // namespace
+}  // namespace launcher

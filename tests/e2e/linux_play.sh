@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Play on Linux with the real launcher under a virtual display: no Wine on
+# PATH (the box, the launcher stays, then a working Wine setting), a
+# recording command in place of Wine and wrapper (the exact argv, the prefix,
+# the working folder), and the command line (--help and --version without a
+# display, unknown options, the desktop entry installed and removed).
+#
+# Usage: linux_play.sh LAUNCHER WOW_EXE
+#   LAUNCHER  the built Launcher program
+#   WOW_EXE   a Windows executable whose FileVersion is "3, 3, 5, 12340"
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+launcher=$(realpath "${1:?launcher program}")
+wow=$(realpath "${2:?game executable with a version resource}")
+failures=0
+passes=0
+title="Tolvendrik 3.3.5.12340"
+
+check() {  # check WHAT ACTUAL EXPECTED
+    if [[ "$2" == "$3" ]]; then
+        passes=$((passes + 1))
+        return 0
+    fi
+    failures=$((failures + 1))
+    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
+    return 1
+}
+
+alive() { kill -0 "$1" 2>/dev/null && [[ $(ps -o stat= -p "$1") != Z* ]] && echo yes || echo no; }
+
+# A game folder with blanks in its path: the launcher, Wow.exe, Data and the
+# settings given (the news page is empty: no network).
+new_game() {  # new_game NAME SETTINGS...
+    local dir="$E2E_TMP/games/$1 folder"
+    shift
+    mkdir -p "$dir/Data/enGB"
+    cp "$launcher" "$dir/Launcher"
+    cp "$wow" "$dir/Wow.exe"
+    { printf '[Options]\nLauncherURL=about:blank\n'; printf '%s\n' "$@"; } >"$dir/Launcher.ini"
+    echo "$dir"
+}
+
+# A stand-in for Wine or a wrapper: writes down its arguments, WINEPREFIX
+# and working folder to RECORD, all at once.
+recorder() {  # recorder PATH RECORD
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<SCRIPT
+#!/bin/sh
+{
+    for a in "\$0" "\$@"; do printf 'argv=%s\n' "\$a"; done
+    printf 'WINEPREFIX=%s\n' "\${WINEPREFIX-(unset)}"
+    printf 'cwd=%s\n' "\$(pwd)"
+} >"$2.part"
+/bin/mv "$2.part" "$2"
+SCRIPT
+    chmod 755 "$1"
+}
+
+# Starts the launcher of a game folder from another folder; sets $pid,
+# $journal and the window's place $wx $wy.
+start_launcher() {  # start_launcher DIR [ENV...]
+    local dir=$1
+    shift
+    journal="$dir/journal.log"
+    : >"$journal"
+    cd "$E2E_TMP"
+    e2e_spawn env TOLVENDRIK_TEST_JOURNAL="$journal" "$@" "$dir/Launcher"
+    pid=$E2E_LAST_PID
+    e2e_poll 20 "the window shown" grep -m1 -P '^shown\t' "$journal" >/dev/null || return 1
+    main=$(e2e_wait_window_pid "$pid" 20) || return 1
+    sleep 1
+    read -r wx wy _ _ < <(e2e_window_geometry "$main")
+}
+
+click_play() { xdotool mousemove $((wx + 679 + 52)) $((wy + 533 + 38)) click 1; }
+
+boxes() { grep -c '^messagebox' "$journal"; }
+
+# The box: the launcher's visible window that is not its main window (both
+# carry the application title).
+the_box() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$main" | head -1; }
+
+close_box() {
+    local box
+    box=$(e2e_poll 10 "the message box on screen" the_box) || return 1
+    sleep 0.3
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null || xdotool key --window "$box" Return
+    e2e_poll 10 "the box to close" sh -c "xdotool search --onlyvisible --pid $pid | grep -qvx $main || echo closed" \
+        >/dev/null
+}
+
+stop_launcher() {
+    kill "$1" 2>/dev/null
+    e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
+}
+
+e2e_init
+mkdir -p "$E2E_TMP/games" "$E2E_TMP/home/bin" "$E2E_TMP/no-wine-bin"
+export HOME="$E2E_TMP/home"
+unset WINE WINEPREFIX
+
+# --- The command line, with no display at all -----------------------------
+# (In subshells, which hand their counts back through a file.)
+echo "0 1" >"$E2E_TMP/counts"
+(
+    unset DISPLAY WAYLAND_DISPLAY
+    out=$("$launcher" --help 2>"$E2E_TMP/err")
+    check "--help: exit code" "$?" 0
+    check "--help: usage line" "$(head -1 <<<"$out")" "Usage: $(basename "$launcher") [OPTION]"
+    check "--help: nothing on stderr" "$(cat "$E2E_TMP/err")" ""
+    out=$("$launcher" --version 2>"$E2E_TMP/err")
+    check "--version: exit code" "$?" 0
+    check "--version: text" "$out" "Tolvendrik Launcher 1.0.0"
+    out=$("$launcher" --frobnicate 2>"$E2E_TMP/err")
+    check "unknown option: exit code" "$?" 2
+    check "unknown option: nothing on stdout" "$out" ""
+    check "unknown option: one line on stderr" "$(cat "$E2E_TMP/err")" \
+        "$(basename "$launcher"): unknown option '--frobnicate' (see --help)"
+    echo "$passes $failures" >"$E2E_TMP/counts"
+)
+read -r passes failures <"$E2E_TMP/counts"
+
+# --- The desktop entry in a private data folder ----------------------------
+echo "$passes $((failures + 1))" >"$E2E_TMP/counts"
+(
+    unset DISPLAY WAYLAND_DISPLAY
+    export XDG_DATA_HOME="$E2E_TMP/xdg data"
+    mkdir -p "$XDG_DATA_HOME"
+    dir=$(new_game entry 'LauncherTitle=My Realm: 3.3.5!')
+    "$dir/Launcher" --install-desktop-entry >"$E2E_TMP/out" 2>&1
+    check "install: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
+    entry="$XDG_DATA_HOME/applications/my-realm-3-3-5-launcher.desktop"
+    check "install: the files" "$(cd "$XDG_DATA_HOME" && find . -type f | sort | tr '\n' ' ')" \
+        "./applications/my-realm-3-3-5-launcher.desktop ./icons/hicolor/16x16/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/32x32/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/48x48/apps/my-realm-3-3-5-launcher.png "
+    check "install: desktop-file-validate" "$(desktop-file-validate "$entry" 2>&1; echo "rc=$?")" "rc=0"
+    check "install: Name is the title" "$(grep '^Name=' "$entry")" "Name=My Realm: 3.3.5!"
+    check "install: Exec is the launcher's path" "$(grep '^Exec=' "$entry")" "Exec=\"$dir/Launcher\""
+    check "install: Path is its folder" "$(grep '^Path=' "$entry")" "Path=$dir"
+    check "install: Icon is the application id" "$(grep '^Icon=' "$entry")" "Icon=my-realm-3-3-5-launcher"
+    for n in 16 32 48; do
+        check "install: ${n}px icon reads as a PNG of its size" \
+            "$(identify -format '%m %wx%h' "$XDG_DATA_HOME/icons/hicolor/${n}x${n}/apps/my-realm-3-3-5-launcher.png")" \
+            "PNG ${n}x${n}"
+    done
+    touch "$XDG_DATA_HOME/applications/someone-else.desktop"
+    "$dir/Launcher" --remove-desktop-entry >"$E2E_TMP/out" 2>&1
+    check "remove: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
+    check "remove: only what the install wrote is gone" "$(cd "$XDG_DATA_HOME" && find . | sort | tr '\n' ' ')" \
+        ". ./applications ./applications/someone-else.desktop "
+    rm "$XDG_DATA_HOME/applications/someone-else.desktop"
+    "$dir/Launcher" --install-desktop-entry >/dev/null 2>&1
+    "$dir/Launcher" --remove-desktop-entry >/dev/null 2>&1
+    check "remove: nothing is left" "$(find "$XDG_DATA_HOME" -mindepth 1 | wc -l)" "0"
+    echo "$passes $failures" >"$E2E_TMP/counts"
+)
+read -r passes failures <"$E2E_TMP/counts"
+
+e2e_start_x
+e2e_start_wm
+
+# --- No Wine on PATH: the box, and the launcher stays ----------------------
+dir=$(new_game no-wine)
+if start_launcher "$dir" PATH="$E2E_TMP/no-wine-bin"; then
+    click_play
+    if e2e_poll 15 "the message box" grep -m1 '^messagebox' "$journal" >/dev/null; then
+        check "no wine: the box names wine and the [Linux] Wine key" "$(grep '^messagebox' "$journal")" \
+            "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the Wine command "wine": No such file or directory.\n\nInstall Wine, or set the Wine command with the key Wine in the [Linux] section of Launcher.ini.')"
+        close_box
+        sleep 1
+        check "no wine: the launcher still runs after the box" "$(alive "$pid")" yes
+        check "no wine: no termination was requested" "$(grep -c '^quit' "$journal")" 0
+        click_play
+        e2e_poll 15 "a second box" sh -c "[ \$(grep -c '^messagebox' '$journal') -ge 2 ] && echo yes" >/dev/null
+        check "no wine: Play again shows the box again" "$(boxes)" 2
+        close_box
+    else
+        check "no wine: a message box" no yes
+    fi
+    stop_launcher "$pid"
+    # The key now names a working command (a path relative to the folder).
+    recorder "$dir/tools/wine" "$dir/record.txt"
+    printf '[Linux]\nWine=tools/wine\n' >>"$dir/Launcher.ini"
+    if start_launcher "$dir" PATH="$E2E_TMP/no-wine-bin"; then
+        click_play
+        check "wine set: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
+        check "wine set: no box" "$(boxes)" 0
+        check "wine set: the command ran with the game" \
+            "$(e2e_poll 10 "the record" grep -m2 '^argv=' "$dir/record.txt" | tr '\n' '|')" \
+            "argv=$dir/tools/wine|argv=$dir/Wow.exe|"
+    else
+        check "wine set: the launcher starts" no yes
+    fi
+else
+    check "no wine: the launcher starts" no yes
+fi
+
+# --- A recording command as wrapper, Wine, prefix and arguments -------------
+dir=$(new_game recording '[Linux]' 'Wine=~/bin/my wine' 'WinePrefix=my prefix' \
+    'Wrapper=tools/record "--tag=two words"' 'Arguments=-console "-opengl on"')
+recorder "$dir/tools/record" "$dir/record.txt"
+recorder "$HOME/bin/my wine" "$dir/wine-record.txt"
+# An exported prefix is replaced by the setting.
+if start_launcher "$dir" WINEPREFIX=/inherited/prefix PATH=/usr/bin:/bin; then
+    click_play
+    check "recording: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
+    if e2e_poll 10 "the record" cat "$dir/record.txt" >/dev/null; then
+        check "recording: the exact argv, prefix and working folder" "$(cat "$dir/record.txt")" \
+            "$(printf '%s\n' "argv=$dir/tools/record" "argv=--tag=two words" "argv=$HOME/bin/my wine" \
+                "argv=$dir/Wow.exe" "argv=-console" "argv=-opengl on" "WINEPREFIX=$dir/my prefix" "cwd=$dir")"
+    else
+        check "recording: the wrapper ran" no yes
+    fi
+else
+    check "recording: the launcher starts" no yes
+fi
+
+# A wrapper that is not there names the Wrapper key.
+dir=$(new_game no-wrapper '[Linux]' 'Wrapper=gamemoderun-missing --flag')
+if start_launcher "$dir"; then
+    click_play
+    if e2e_poll 15 "the message box" grep -m1 '^messagebox' "$journal" >/dev/null; then
+        check "no wrapper: the box names the wrapper and its key" "$(grep '^messagebox' "$journal")" \
+            "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the wrapper command "gamemoderun-missing": No such file or directory.\n\nInstall it, or correct the key Wrapper in the [Linux] section of Launcher.ini.')"
+        close_box
+        check "no wrapper: the launcher stays" "$(alive "$pid")" yes
+    else
+        check "no wrapper: a message box" no yes
+    fi
+    stop_launcher "$pid"
+fi
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
