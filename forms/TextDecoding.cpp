@@ -4,8 +4,6 @@ namespace forms {
 
 namespace {
 
-int defaultCodePage = 1252;
-
 // Code page 1252 from 0x80 to 0x9F; 0 marks the bytes the page leaves unused.
 constexpr char32_t kWindows1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -77,7 +75,6 @@ std::u32string DecodeUtf8(std::string_view text)
     return out;
 }
 
-void SetDefaultCodePage(int codePage) { defaultCodePage = codePage; }
-int DefaultCodePage() { return defaultCodePage; }
+int DefaultCodePage() { return 1252; }
 
 }  // namespace forms

@@ -411,6 +411,31 @@ private:
         return node;
     }
 
+public:
+    // The node's key, as stored.
+    std::u16string Key(const Node& node) const
+    {
+        std::u16string key;
+        for (std::uint32_t i = 0; i < node.keyUnits; ++i)
+            key.push_back(Word(data_ + node.begin + kNodeHeaderSize + 2 * i));
+        return key;
+    }
+
+    // Calls `visit(child)` for each child in order; stops at the first one
+    // that cannot be read, where Child stops too.
+    template <class Visit>
+    void Children(const Node& parent, Visit visit) const
+    {
+        std::uint32_t at = parent.childrenBegin;
+        while (at < parent.end && parent.end - at >= kNodeHeaderSize) {
+            auto child = NodeAt(at, parent.end);
+            if (!child) return;
+            visit(*child);
+            at = Align4(child->end);
+        }
+    }
+
+private:
     bool KeyEquals(const Node& node, const std::u16string& name) const
     {
         if (node.keyUnits != name.size()) return false;
@@ -532,6 +557,19 @@ std::optional<std::vector<std::u16string>> SplitPath(const std::string& subBlock
     }
 }
 
+bool HasLoneSurrogate(const std::u16string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsStringFileInfo(const std::u16string& name)
 {
     static const std::u16string kName = u"stringfileinfo";
@@ -544,8 +582,6 @@ bool IsStringFileInfo(const std::u16string& name)
 }  // namespace
 
 // --- Public functions -----------------------------------------------------------
-
-std::optional<std::vector<std::uint8_t>> ExtractVersionResource(ByteSource& source) { return ReadResource(source); }
 
 std::uint32_t VersionBlockSize(std::size_t resourceSize)
 {
@@ -647,6 +683,61 @@ bool VersionBlockQuery(void* block, const std::string& subBlock, const void** va
     *length = static_cast<std::uint32_t>(WriteUtf8(text, out));
     *value = out;
     return true;
+}
+
+std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t size)
+{
+    std::vector<StringTable16> tables;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t length =
+        data ? RootLength(bytes, std::min<std::size_t>(size, kMaxVersionResourceSize)) : 0;
+    if (length == 0) return tables;
+    BlockWalker walker(bytes, length);
+    auto root = walker.Root();
+    if (!root) return tables;
+    auto info = walker.Child(*root, u"StringFileInfo");
+    if (!info) return tables;
+    walker.Children(*info, [&](const Node& table) {
+        StringTable16 entry{walker.Key(table), {}};
+        walker.Children(table, [&](const Node& string) {
+            entry.strings.emplace_back(walker.Key(string), walker.Text(string));
+        });
+        tables.push_back(std::move(entry));
+    });
+    return tables;
+}
+
+std::string Utf8Of(const std::u16string& text)
+{
+    std::string out(3 * text.size() + 1, '\0');
+    out.resize(WriteUtf8(text, reinterpret_cast<std::uint8_t*>(out.data())) - 1);
+    return out;
+}
+
+std::optional<VersionStrings> ReadVersionStrings(const std::string& path)
+{
+    const std::uint32_t size = PeVersionInfoSize(path);
+    if (size == 0) return std::nullopt;
+    std::vector<std::uint8_t> block(size);
+    if (!PeReadVersionInfo(path, size, block.data())) return std::nullopt;
+
+    VersionStrings reading;
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    if (VersionBlockQuery(block.data(), "\\", &value, &length)) reading.TakeFixedFileInfo(value, length);
+    if (VersionBlockQuery(block.data(), "\\VarFileInfo\\Translation", &value, &length))
+        reading.TakeTranslations(value, length);
+    for (const StringTable16& table : ResourceStringTables(block.data(), block.size())) {
+        VersionStrings::Table converted{Utf8Of(table.name), {}};
+        for (const auto& [key, text] : table.strings) {
+            // No query names a key with a lone surrogate: a query's UTF-8
+            // never decodes to one.
+            if (HasLoneSurrogate(key)) continue;
+            converted.values.emplace_back(Utf8Of(key), Utf8Of(text));
+        }
+        reading.tables.push_back(std::move(converted));
+    }
+    return reading;
 }
 
 }  // namespace platform::pe
