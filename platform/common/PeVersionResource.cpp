@@ -7,6 +7,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/common/AsciiCase.h"
+#include "platform/common/Utf8.h"
+
 namespace platform::pe {
 
 namespace {
@@ -21,7 +24,7 @@ std::uint32_t Dword(const std::uint8_t* p)
 
 constexpr std::uint32_t Align4(std::uint32_t n) { return (n + 3u) & ~3u; }
 
-char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldCase(char16_t c) { return ascii::ToLower(c); }
 
 // --- Byte sources ------------------------------------------------------------
 
@@ -448,36 +451,6 @@ private:
     std::uint32_t size_;
 };
 
-// One UTF-8 sequence at `at`: its length in bytes, or 0 when the bytes there
-// are not well-formed UTF-8.
-std::size_t DecodeUtf8(const std::string& text, std::size_t at, std::uint32_t& code)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    return length;
-}
-
 // UTF-8 (the launcher's texts) to UTF-16 (the stored keys). A byte that does
 // not start well-formed UTF-8 stands for itself (as Latin-1), so any 8-bit
 // name can still be compared.
@@ -485,8 +458,8 @@ std::u16string Utf16Of(const std::string& text)
 {
     std::u16string out;
     for (std::size_t at = 0; at < text.size();) {
-        std::uint32_t code = 0;
-        const std::size_t used = DecodeUtf8(text, at, code);
+        char32_t code = 0;
+        const std::size_t used = utf8::DecodeOne(std::string_view(text).substr(at), code);
         if (used == 0) {
             out.push_back(static_cast<unsigned char>(text[at]));
             ++at;
@@ -503,40 +476,13 @@ std::u16string Utf16Of(const std::string& text)
     return out;
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. At most 3 bytes per unit.
+// UTF-16 to UTF-8 followed by a zero; a lone surrogate becomes U+FFFD. At
+// most 3 bytes per unit.
 std::size_t WriteUtf8(const std::u16string& text, std::uint8_t* out)
 {
-    std::uint8_t* p = out;
-    auto put = [&p](std::uint32_t code) {
-        if (code < 0x80) {
-            *p++ = static_cast<std::uint8_t>(code);
-        } else if (code < 0x800) {
-            *p++ = static_cast<std::uint8_t>(0xC0 | (code >> 6));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            *p++ = static_cast<std::uint8_t>(0xE0 | (code >> 12));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        } else {
-            *p++ = static_cast<std::uint8_t>(0xF0 | (code >> 18));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 12) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            put(0x10000 + ((std::uint32_t(u) - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u < 0xE000) {
-            put(0xFFFD);
-        } else {
-            put(u);
-        }
-    }
-    *p++ = 0;
-    return static_cast<std::size_t>(p - out);
+    const std::string converted = Utf8Of(text);
+    std::memcpy(out, converted.c_str(), converted.size() + 1);
+    return converted.size() + 1;
 }
 
 // The path's names: leading backslashes skipped, then split at each
@@ -709,8 +655,18 @@ std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t si
 
 std::string Utf8Of(const std::u16string& text)
 {
-    std::string out(3 * text.size() + 1, '\0');
-    out.resize(WriteUtf8(text, reinterpret_cast<std::uint8_t*>(out.data())) - 1);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            utf8::Append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            utf8::Append(out, 0xFFFD);
+        } else {
+            utf8::Append(out, u);
+        }
+    }
     return out;
 }
 

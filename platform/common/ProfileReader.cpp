@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/common/AsciiCase.h"
+
 namespace platform::ini {
 
 namespace {
@@ -16,16 +18,8 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Names are compared with only 'a'..'z' folded, whatever the locale says.
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return ascii::EqualIgnoringCase(a, b); }
 
 std::string_view Unquoted(std::string_view value)
 {

@@ -1,18 +1,15 @@
 #include "platform/testing/FakePlatform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "platform/common/AsciiCase.h"
 
 namespace platform::testing {
 
 namespace {
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Upper(std::string s) { return ascii::ToUpper(std::move(s)); }
 
 // Names held by any fake in this process, so two "copies" see each other.
 std::set<std::string>& HeldNames()
@@ -46,7 +43,7 @@ std::string FakePlatform::Key(const std::string& path)
     for (char c : path) {
         if (c == '/') c = '\\';
         if (c == '\\' && !out.empty() && out.back() == '\\') continue;
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out += ascii::ToUpper(c);
     }
     if (out.size() > 3 && out.back() == '\\') out.pop_back();
     return out;
