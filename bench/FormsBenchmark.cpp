@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 #include <sys/resource.h>
-#include <jpeglib.h>
+
+#include "platform/common/JpegSetup.h"
 
 #include "components/image_button/ImageButton.h"
 #include "forms/Bitmap.h"
@@ -37,37 +38,14 @@ std::uint32_t Noise(int x, int y)
 
 Bytes MakeJpeg(int width, int height)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 92, TRUE);
-    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(width * 3);
-    for (int y = 0; y < height; ++y) {
+    return platform::jpeg::EncodeInMemory(width, height, 3, 92, [&](int y, JSAMPLE* row) {
         for (int x = 0; x < width; ++x) {
             const std::uint32_t n = Noise(x / 3, y / 3);
             row[x * 3] = static_cast<JSAMPLE>(40 + (n & 0x3F) + x / 8);
             row[x * 3 + 1] = static_cast<JSAMPLE>(30 + ((n >> 8) & 0x3F));
             row[x * 3 + 2] = static_cast<JSAMPLE>(60 + ((n >> 16) & 0x3F) + y / 8);
         }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    });
 }
 
 Bytes MakeBmp(int width, int height, std::uint32_t seed)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "SysUtils.h"
+#include "platform/common/AsciiCase.h"
+#include "platform/common/Utf8.h"
 
 namespace forms {
 
@@ -27,25 +29,6 @@ namespace {
 // Objects nest no deeper than this; deeper text is taken as damaged rather
 // than followed until the stack runs out.
 constexpr int kMaxDepth = 64;
-
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -129,7 +112,7 @@ private:
     {
         std::size_t i = 0;
         for (; i < a.size() && b[i]; ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+            if (platform::ascii::ToLower(a[i]) != b[i]) return false;
         return i == a.size() && !b[i];
     }
 
@@ -233,7 +216,7 @@ private:
                     const char d = Peek();
                     const std::uint32_t v = std::isdigit(static_cast<unsigned char>(d))
                                                 ? d - '0'
-                                                : std::tolower(static_cast<unsigned char>(d)) - 'a' + 10;
+                                                : platform::ascii::ToLower(d) - 'a' + 10;
                     code = code * (hex ? 16 : 10) + v;
                     if (code > 0x10FFFF) Fail("character code too large");
                     ++digits;
@@ -243,7 +226,7 @@ private:
                 if (code <= 0xFF)
                     out += static_cast<char>(code);
                 else
-                    AppendUtf8(out, code);
+                    platform::utf8::Append(out, code);
             } else if (c == '+') {
                 Advance();
                 SkipBlanks();
@@ -342,7 +325,7 @@ private:
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
             if (!std::isxdigit(static_cast<unsigned char>(c))) Fail("bad binary data");
             const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+                                                                      : platform::ascii::ToLower(c) - 'a' + 10;
             if (high < 0) {
                 high = v;
             } else {

@@ -1,13 +1,10 @@
 #include "JPEGImage.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <string>
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 #include "Canvas.h"
 #include "SysUtils.h"
+#include "platform/common/JpegSetup.h"
 
 namespace forms {
 
@@ -17,32 +14,15 @@ namespace {
 // allocated.
 constexpr JDIMENSION kMaxSide = 16384;
 
-// libjpeg reports fatal errors through a callback that must not return; it
-// jumps back to the decoder, which then throws. No C++ object with a
-// destructor lives between the setjmp and the jump.
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void OnFatalError(j_common_ptr info)
-{
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    errors->base.format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void OnMessage(j_common_ptr, int) {}  // warnings are not shown anywhere
-
 // Decodes into `out`; returns false with `error` filled on failure.
 bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& error)
 {
+    // A fatal error jumps back here and the load then throws; no C++ object
+    // with a destructor lives between the setjmp and the jump. Warnings are
+    // not shown anywhere.
     jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnFatalError;
-    errors.base.emit_message = OnMessage;
+    platform::jpeg::ErrorJump errors;
+    platform::jpeg::InstallErrorJump(info, errors, platform::jpeg::Warnings::Ignored);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         error = errors.message;

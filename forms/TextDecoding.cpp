@@ -1,10 +1,10 @@
 #include "TextDecoding.h"
 
+#include "platform/common/Utf8.h"
+
 namespace forms {
 
 namespace {
-
-int defaultCodePage = 1252;
 
 // Code page 1252 from 0x80 to 0x9F; 0 marks the bytes the page leaves unused.
 constexpr char32_t kWindows1252High[32] = {
@@ -38,46 +38,9 @@ char32_t DecodeWindowsByte(unsigned char byte, int codePage)
 
 std::u32string DecodeUtf8(std::string_view text)
 {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            length = 2, c = b & 0x1F, minimum = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, c = b & 0x0F, minimum = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, c = b & 0x07, minimum = 0x10000;
-        }
-        bool wellFormed = length > 0 && i + length <= text.size();
-        for (int k = 1; wellFormed && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) wellFormed = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are not UTF-8.
-        if (wellFormed && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) wellFormed = false;
-        if (!wellFormed) {
-            out.push_back(DecodeWindowsByte(b, 1254));
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
-    }
-    return out;
+    return platform::utf8::Decode(text, [](unsigned char byte) { return DecodeWindowsByte(byte, 1254); });
 }
 
-void SetDefaultCodePage(int codePage) { defaultCodePage = codePage; }
-int DefaultCodePage() { return defaultCodePage; }
+int DefaultCodePage() { return 1252; }
 
 }  // namespace forms

@@ -23,8 +23,7 @@ char32_t DecodeWindowsByte(unsigned char byte, int codePage);
 std::u32string DecodeUtf8(std::string_view text);
 
 // Windows: the code page of DEFAULT_CHARSET, which the system's ANSI code
-// page decides. The Windows host sets it at start-up; it is 1252 until then.
-void SetDefaultCodePage(int codePage);
+// page decides; the form library draws it as the Western page 1252.
 int DefaultCodePage();
 
 }  // namespace forms

@@ -44,6 +44,11 @@ void QueryAll(std::vector<std::uint8_t>& block, const std::string& extraPath)
         }
     }
     if (platform::pe::VersionBlockQuery(block.data(), extraPath, &value, &length)) Check(block, value, length);
+    // The whole reading walks every table and key, not just the standard ones.
+    for (const auto& table : platform::pe::ResourceStringTables(block.data(), block.size()))
+        for (const auto& [key, text] : table.strings)
+            if (platform::pe::Utf8Of(key).size() > 3 * key.size() || platform::pe::Utf8Of(text).size() > 3 * text.size())
+                __builtin_trap();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/VersionStrings.h"
+
 namespace platform {
 
 // File attribute bits, with Windows' values, which the launcher tests.
@@ -148,16 +150,10 @@ public:
 
     // --- Version library ---------------------------------------------------
 
-    // Size of the file's version data block, 0 when it has none; `handle`
-    // is passed on to ReadVersionInfo.
-    virtual std::uint32_t VersionInfoSize(const std::string& path, std::uint32_t& handle) = 0;
-    virtual bool ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size,
-                                 void* block) = 0;
-    // Locates a value inside a block read by ReadVersionInfo: "\" for the
-    // fixed record, "\VarFileInfo\Translation", "\StringFileInfo\<code>\<key>"
-    // (a zero-terminated text in the launcher's encoding).
-    virtual bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                                   std::uint32_t* length) = 0;
+    // The version resource of the file at `path`, read whole; nothing when
+    // the file has none or cannot be read. Texts are in the launcher's
+    // encoding (the ANSI code page on Windows, UTF-8 elsewhere).
+    virtual std::optional<VersionStrings> ReadVersionStrings(const std::string& path) = 0;
 };
 
 // The platform the program runs on. The program entry installs the system's

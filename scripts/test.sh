@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux program and its unit and
-# end-to-end tests (under a virtual display), the fuzz targets, and the two
-# Windows builds with their tests under Wine. Installs what it lacks first.
+# end-to-end tests (under a virtual display), the fuzz targets, the two
+# Windows builds with their tests under Wine, and the unit tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it
+# lacks first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +14,7 @@ step() { echo; echo "== $* ($(date +%T))"; }
 
 step "Fuzz targets (clang, AddressSanitizer)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_ini fuzz_version_reader
+cmake --build --preset fuzz --target fuzz_ini fuzz_version_reader fuzz_form_text fuzz_picture
 
 step "Windows 32-bit build"
 cmake --preset win32 >/dev/null
@@ -28,3 +30,13 @@ cmake --build --preset linux
 
 step "Tests"
 ctest --preset linux --timeout 600
+
+# The unit tests again in the debug build with the sanitizers: the end-to-end
+# tests, the fuzz runs and the Windows tests already ran above, against the
+# builds they are meant for.
+step "Unit tests under AddressSanitizer (linux-debug)"
+# Benchmarks measure nothing useful under the sanitizers; they are not built.
+cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
+cmake --build --preset linux-debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/linux-debug --output-on-failure --timeout 600 -LE 'e2e|fuzz|windows'

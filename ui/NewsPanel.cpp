@@ -2,26 +2,9 @@
 
 #include "forms/WebBrowser.h"
 #include "launcher/Actions.h"
+#include "platform/common/AsciiCase.h"
 
 namespace ui {
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerCase[i])
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsWebAddress(std::string_view url)
 {
@@ -29,7 +12,7 @@ bool IsWebAddress(std::string_view url)
     if (colon == std::string_view::npos)
         return false;
     const std::string_view scheme = url.substr(0, colon);
-    return EqualsIgnoringCase(scheme, "http") || EqualsIgnoringCase(scheme, "https");
+    return platform::ascii::EqualIgnoringCase(scheme, "http") || platform::ascii::EqualIgnoringCase(scheme, "https");
 }
 
 void NewsPanel::OnShow(forms::TWebBrowser& browser, const std::string& launcherURL)

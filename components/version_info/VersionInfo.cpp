@@ -1,9 +1,7 @@
 #include "components/version_info/VersionInfo.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "platform/Platform.h"
 
@@ -45,36 +43,26 @@ void TVersionInfo::Load()
     SetTranslationIndex(0);
 }
 
-// A fresh block of the size the platform asks for, filled by it. The block
-// stays allocated when the read fails.
+// The platform reads the file whole; a failed read leaves the component not
+// valid.
 bool TVersionInfo::ReadVersionData()
 {
-    platform::Platform& system = platform::Current();
-    std::uint32_t handle = 0;
-    const std::uint32_t size = system.VersionInfoSize(fileName_, handle);
-    if (size == 0) return false;
-    versionData_ = std::vector<std::uint8_t>(size);
-    return system.ReadVersionInfo(fileName_, handle, size, versionData_.data());
+    auto reading = platform::Current().ReadVersionStrings(fileName_);
+    if (!reading) return false;
+    versionData_ = std::move(*reading);
+    return true;
 }
 
 void TVersionInfo::TakeFixedFileInfo()
 {
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    if (!platform::Current().QueryVersionValue(versionData_.data(), "\\", &value, &length)) return;
-    if (length < sizeof fixedFileInfo_) return;
-    std::memcpy(&fixedFileInfo_, value, sizeof fixedFileInfo_);
+    if (!versionData_.fixedFileInfo) return;
+    static_assert(sizeof fixedFileInfo_ == sizeof *versionData_.fixedFileInfo, "the record is taken whole");
+    std::memcpy(static_cast<void*>(&fixedFileInfo_), versionData_.fixedFileInfo->data(), sizeof fixedFileInfo_);
 }
 
 void TVersionInfo::TakeTranslations()
 {
-    translations_.clear();
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    if (!platform::Current().QueryVersionValue(versionData_.data(), "\\VarFileInfo\\Translation", &value, &length))
-        return;
-    translations_.resize(length / 4);
-    if (!translations_.empty()) std::memcpy(translations_.data(), value, translations_.size() * 4);
+    translations_ = versionData_.translations;
     translationCount_ = static_cast<int>(translations_.size());
 }
 
@@ -98,34 +86,23 @@ std::string TVersionInfo::TranslationCode() const
 std::string TVersionInfo::GetString(const std::string& key) const
 {
     if (!valid_) return {};
-    const std::string path = "\\StringFileInfo\\" + TranslationCode() + "\\" + key;
+    const std::string code = TranslationCode();
+    // With no translation selected the query path would hold two backslashes
+    // in a row and find nothing.
+    if (code.empty()) return {};
+    const std::string path = "\\StringFileInfo\\" + code + "\\" + key;
     // A path that does not fit the query buffer would be cut and could then
     // name a different, shorter key; it finds nothing instead.
     if (path.size() >= kQueryPathBuffer) return {};
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    if (!platform::Current().QueryVersionValue(versionData_.data(), path, &value, &length)) return {};
-    return TextAt(value);
+    const std::string* text = versionData_.Find(code, key);
+    if (!text) return {};
+    return text->substr(0, text->find('\0'));
 }
 
 std::string TVersionInfo::GetStringByIndex(int index) const
 {
     if (index < 0 || index >= static_cast<int>(StandardKeys.size())) return {};
     return GetString(StandardKeys[static_cast<std::size_t>(index)]);
-}
-
-// The text at a value pointer, up to its first zero byte. When the pointer
-// lies in our block the scan stops at the block's end, so a damaged block
-// without a terminating zero cannot lead it astray.
-std::string TVersionInfo::TextAt(const void* value) const
-{
-    if (!value) return {};
-    const auto* text = static_cast<const char*>(value);
-    const auto* begin = reinterpret_cast<const char*>(versionData_.data());
-    const auto* end = begin + versionData_.size();
-    const std::less<const char*> before;
-    if (!before(text, begin) && before(text, end)) return std::string(text, std::find(text, end, '\0'));
-    return std::string(text);
 }
 
 }  // namespace components

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forms/Classes.h"
+#include "platform/VersionStrings.h"
 
 namespace components {
 
@@ -71,21 +72,21 @@ public:
     const VS_FIXEDFILEINFO& FixedFileInfo() const { return fixedFileInfo_; }
 
 private:
-    // The value query takes its path from a buffer of this many bytes.
+    // The system's value query takes its path from a buffer of this many
+    // bytes; a longer path would be cut and could then name another key.
     static constexpr std::size_t kQueryPathBuffer = 256;
 
     bool ReadVersionData();
     void TakeFixedFileInfo();
     void TakeTranslations();
-    std::string TextAt(const void* value) const;
 
     std::string fileName_;
     bool valid_ = false;
     int translationCount_ = 0;
     int translationIndex_ = -1;
     VS_FIXEDFILEINFO fixedFileInfo_;
-    // Mutable: a query may write converted texts into the block's spare room.
-    mutable std::vector<std::uint8_t> versionData_;
+    // The file's whole version data as the platform read it.
+    platform::VersionStrings versionData_;
     std::vector<std::uint32_t> translations_;
 };
 

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
-#include <cstdio>
-#include <jpeglib.h>
+#include "platform/common/JpegSetup.h"
 
 namespace forms::testing {
 
@@ -60,43 +59,20 @@ std::unique_ptr<TBitmap> SolidBitmap(int width, int height, std::uint32_t rgb)
 
 std::vector<std::uint8_t> MakeJpeg(const PixelRows& rows, bool greyscale)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_height = static_cast<JDIMENSION>(rows.size());
-    info.image_width = static_cast<JDIMENSION>(rows[0].size());
-    info.input_components = greyscale ? 1 : 3;
-    info.in_color_space = greyscale ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < info.num_components; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> line(info.image_width * info.input_components);
-    for (const auto& row : rows) {
-        for (std::size_t x = 0; x < row.size(); ++x) {
-            if (greyscale) {
-                line[x] = static_cast<JSAMPLE>(row[x] & 0xFF);
-                continue;
-            }
-            line[x * 3] = static_cast<JSAMPLE>(row[x] >> 16);
-            line[x * 3 + 1] = static_cast<JSAMPLE>(row[x] >> 8);
-            line[x * 3 + 2] = static_cast<JSAMPLE>(row[x]);
-        }
-        JSAMPROW pointer = line.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return bytes;
+    const int width = static_cast<int>(rows[0].size());
+    return platform::jpeg::EncodeInMemory(width, static_cast<int>(rows.size()), greyscale ? 1 : 3, 100,
+                                          [&](int y, JSAMPLE* line) {
+                                              const auto& row = rows[static_cast<std::size_t>(y)];
+                                              for (std::size_t x = 0; x < row.size(); ++x) {
+                                                  if (greyscale) {
+                                                      line[x] = static_cast<JSAMPLE>(row[x] & 0xFF);
+                                                      continue;
+                                                  }
+                                                  line[x * 3] = static_cast<JSAMPLE>(row[x] >> 16);
+                                                  line[x * 3 + 1] = static_cast<JSAMPLE>(row[x] >> 8);
+                                                  line[x * 3 + 2] = static_cast<JSAMPLE>(row[x]);
+                                              }
+                                          });
 }
 
 RecordingControl::RecordingControl(TForm& form, const std::string& name, TRect bounds, std::uint32_t rgb,

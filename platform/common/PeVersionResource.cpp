@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/common/AsciiCase.h"
+#include "platform/common/Utf8.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +31,7 @@ std::uint32_t Dword(const std::uint8_t* p)
 
 constexpr std::uint32_t Align4(std::uint32_t n) { return (n + 3u) & ~3u; }
 
-char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldCase(char16_t c) { return ascii::ToLower(c); }
 
 // --- Byte sources ------------------------------------------------------------
 
@@ -471,6 +473,31 @@ private:
         return node;
     }
 
+public:
+    // The node's key, as stored.
+    std::u16string Key(const Node& node) const
+    {
+        std::u16string key;
+        for (std::uint32_t i = 0; i < node.keyUnits; ++i)
+            key.push_back(Word(data_ + node.begin + kNodeHeaderSize + 2 * i));
+        return key;
+    }
+
+    // Calls `visit(child)` for each child in order; stops at the first one
+    // that cannot be read, where Child stops too.
+    template <class Visit>
+    void Children(const Node& parent, Visit visit) const
+    {
+        std::uint32_t at = parent.childrenBegin;
+        while (at < parent.end && parent.end - at >= kNodeHeaderSize) {
+            auto child = NodeAt(at, parent.end);
+            if (!child) return;
+            visit(*child);
+            at = Align4(child->end);
+        }
+    }
+
+private:
     bool KeyEquals(const Node& node, const std::u16string& name) const
     {
         if (node.keyUnits != name.size()) return false;
@@ -483,36 +510,6 @@ private:
     std::uint32_t size_;
 };
 
-// One UTF-8 sequence at `at`: its length in bytes, or 0 when the bytes there
-// are not well-formed UTF-8.
-std::size_t DecodeUtf8(const std::string& text, std::size_t at, std::uint32_t& code)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    return length;
-}
-
 // UTF-8 (the launcher's texts) to UTF-16 (the stored keys). A byte that does
 // not start well-formed UTF-8 stands for itself (as Latin-1), so any 8-bit
 // name can still be compared.
@@ -520,8 +517,8 @@ std::u16string Utf16Of(const std::string& text)
 {
     std::u16string out;
     for (std::size_t at = 0; at < text.size();) {
-        std::uint32_t code = 0;
-        const std::size_t used = DecodeUtf8(text, at, code);
+        char32_t code = 0;
+        const std::size_t used = utf8::DecodeOne(std::string_view(text).substr(at), code);
         if (used == 0) {
             out.push_back(static_cast<unsigned char>(text[at]));
             ++at;
@@ -538,40 +535,13 @@ std::u16string Utf16Of(const std::string& text)
     return out;
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. At most 3 bytes per unit.
+// UTF-16 to UTF-8 followed by a zero; a lone surrogate becomes U+FFFD. At
+// most 3 bytes per unit.
 std::size_t WriteUtf8(const std::u16string& text, std::uint8_t* out)
 {
-    std::uint8_t* p = out;
-    auto put = [&p](std::uint32_t code) {
-        if (code < 0x80) {
-            *p++ = static_cast<std::uint8_t>(code);
-        } else if (code < 0x800) {
-            *p++ = static_cast<std::uint8_t>(0xC0 | (code >> 6));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            *p++ = static_cast<std::uint8_t>(0xE0 | (code >> 12));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        } else {
-            *p++ = static_cast<std::uint8_t>(0xF0 | (code >> 18));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 12) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | ((code >> 6) & 0x3F));
-            *p++ = static_cast<std::uint8_t>(0x80 | (code & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            put(0x10000 + ((std::uint32_t(u) - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u < 0xE000) {
-            put(0xFFFD);
-        } else {
-            put(u);
-        }
-    }
-    *p++ = 0;
-    return static_cast<std::size_t>(p - out);
+    const std::string converted = Utf8Of(text);
+    std::memcpy(out, converted.c_str(), converted.size() + 1);
+    return converted.size() + 1;
 }
 
 // The path's names: leading backslashes skipped, then split at each
@@ -592,6 +562,19 @@ std::optional<std::vector<std::u16string>> SplitPath(const std::string& subBlock
     }
 }
 
+bool HasLoneSurrogate(const std::u16string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsStringFileInfo(const std::u16string& name)
 {
     static const std::u16string kName = u"stringfileinfo";
@@ -604,8 +587,6 @@ bool IsStringFileInfo(const std::u16string& name)
 }  // namespace
 
 // --- Public functions -----------------------------------------------------------
-
-std::optional<std::vector<std::uint8_t>> ExtractVersionResource(ByteSource& source) { return ReadResource(source); }
 
 std::uint32_t VersionBlockSize(std::size_t resourceSize)
 {
@@ -707,6 +688,71 @@ bool VersionBlockQuery(void* block, const std::string& subBlock, const void** va
     *length = static_cast<std::uint32_t>(WriteUtf8(text, out));
     *value = out;
     return true;
+}
+
+std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t size)
+{
+    std::vector<StringTable16> tables;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t length =
+        data ? RootLength(bytes, std::min<std::size_t>(size, kMaxVersionResourceSize)) : 0;
+    if (length == 0) return tables;
+    BlockWalker walker(bytes, length);
+    auto root = walker.Root();
+    if (!root) return tables;
+    auto info = walker.Child(*root, u"StringFileInfo");
+    if (!info) return tables;
+    walker.Children(*info, [&](const Node& table) {
+        StringTable16 entry{walker.Key(table), {}};
+        walker.Children(table, [&](const Node& string) {
+            entry.strings.emplace_back(walker.Key(string), walker.Text(string));
+        });
+        tables.push_back(std::move(entry));
+    });
+    return tables;
+}
+
+std::string Utf8Of(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            utf8::Append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u < 0xE000) {
+            utf8::Append(out, 0xFFFD);
+        } else {
+            utf8::Append(out, u);
+        }
+    }
+    return out;
+}
+
+std::optional<VersionStrings> ReadVersionStrings(const std::string& path)
+{
+    const std::uint32_t size = PeVersionInfoSize(path);
+    if (size == 0) return std::nullopt;
+    std::vector<std::uint8_t> block(size);
+    if (!PeReadVersionInfo(path, size, block.data())) return std::nullopt;
+
+    VersionStrings reading;
+    const void* value = nullptr;
+    std::uint32_t length = 0;
+    if (VersionBlockQuery(block.data(), "\\", &value, &length)) reading.TakeFixedFileInfo(value, length);
+    if (VersionBlockQuery(block.data(), "\\VarFileInfo\\Translation", &value, &length))
+        reading.TakeTranslations(value, length);
+    for (const StringTable16& table : ResourceStringTables(block.data(), block.size())) {
+        VersionStrings::Table converted{Utf8Of(table.name), {}};
+        for (const auto& [key, text] : table.strings) {
+            // No query names a key with a lone surrogate: a query's UTF-8
+            // never decodes to one.
+            if (HasLoneSurrogate(key)) continue;
+            converted.values.emplace_back(Utf8Of(key), Utf8Of(text));
+        }
+        reading.tables.push_back(std::move(converted));
+    }
+    return reading;
 }
 
 }  // namespace platform::pe

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/VersionStrings.h"
+
 namespace platform::pe {
 
 // The resource's own length field is 16-bit, so nothing larger is ever read.
@@ -48,12 +50,6 @@ public:
     // Reads exactly `count` bytes at `offset`; false when they are not all there.
     virtual bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) = 0;
 };
-
-// The bytes of the version resource (type 16, its first name; of its
-// languages the one Windows set to U.S. English would take), at most
-// kMaxVersionResourceSize of them, cut to the resource's own length; nothing
-// when the source holds no usable one.
-std::optional<std::vector<std::uint8_t>> ExtractVersionResource(ByteSource& source);
 
 // The block size needed for a resource of `resourceSize` bytes: the resource
 // itself plus room for the converted texts.
@@ -89,5 +85,27 @@ bool ReadVersionInfoFromMemory(const void* data, std::size_t size, std::uint32_t
 // Names match without regard to letter case. A text ends at its first zero.
 // `value` points into `block`.
 bool VersionBlockQuery(void* block, const std::string& subBlock, const void** value, std::uint32_t* length);
+
+// --- Whole readings ------------------------------------------------------------
+
+// One table under "\StringFileInfo", in UTF-16 as the resource stores it.
+struct StringTable16 {
+    std::u16string name;
+    std::vector<std::pair<std::u16string, std::u16string>> strings;  // key, text up to its first zero
+};
+
+// The tables under the first "StringFileInfo" of a 32-bit version resource
+// that starts at `data` (a block filled above, or one of the system's), in
+// the file's order. A damaged entry ends its list, as it ends a query's
+// search there; nothing when the bytes do not start a version resource.
+std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t size);
+
+// UTF-16 to UTF-8, a lone surrogate as U+FFFD: the texts a query hands out.
+std::string Utf8Of(const std::u16string& text);
+
+// The file's version resource, read whole in UTF-8 (what a system without a
+// version library of its own offers as its reading); nothing when the file
+// has none or cannot be read.
+std::optional<VersionStrings> ReadVersionStrings(const std::string& path);
 
 }  // namespace platform::pe

@@ -14,6 +14,8 @@
 #include <cerrno>
 #endif
 
+#include "platform/common/AsciiCase.h"
+
 namespace platform::ini {
 
 namespace {
@@ -50,16 +52,11 @@ Text<Unit> UpToNul(Text<Unit> s)
     return nul == Text<Unit>::npos ? s : s.substr(0, nul);
 }
 
-unsigned AsciiUpper(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
 // Names are compared with only 'a'..'z' folded, whatever the locale says.
 template <typename Unit>
 bool SameName(Text<Unit> a, Text<Unit> b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(Code(a[i])) != AsciiUpper(Code(b[i]))) return false;
-    return true;
+    return ascii::EqualIgnoringCase(a, b);
 }
 
 // A value as the system copies it into the launcher's buffer: quotes taken

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/common/AsciiCase.h"
+
 namespace platform::linux_os {
 
 namespace {
@@ -16,8 +18,6 @@ bool Exists(const std::string& path)
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -42,11 +42,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 
 bool SameNameIgnoringCase(const char* a, const std::string& b)
 {
-    std::size_t i = 0;
-    for (; a[i] != '\0'; ++i) {
-        if (i == b.size() || AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    }
-    return i == b.size();
+    return ascii::EqualIgnoringCase(a, b);
 }
 
 std::string ResolvePathIgnoringCase(const std::string& path)

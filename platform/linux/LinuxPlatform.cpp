@@ -194,22 +194,9 @@ int LinuxPlatform::ShellOpenDefault(const std::string& file, const std::string& 
 
 NamedObjectResult LinuxPlatform::OpenNamedObject(const std::string& name) { return OpenAbstractSocketObject(name); }
 
-std::uint32_t LinuxPlatform::VersionInfoSize(const std::string& path, std::uint32_t& handle)
+std::optional<VersionStrings> LinuxPlatform::ReadVersionStrings(const std::string& path)
 {
-    handle = 0;
-    return pe::PeVersionInfoSize(ResolvePathIgnoringCase(path));
-}
-
-bool LinuxPlatform::ReadVersionInfo(const std::string& path, std::uint32_t /*handle*/, std::uint32_t size,
-                                    void* block)
-{
-    return pe::PeReadVersionInfo(ResolvePathIgnoringCase(path), size, block);
-}
-
-bool LinuxPlatform::QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                                      std::uint32_t* length)
-{
-    return pe::VersionBlockQuery(block, subBlock, value, length);
+    return pe::ReadVersionStrings(ResolvePathIgnoringCase(path));
 }
 
 }  // namespace platform::linux_os

@@ -1,18 +1,15 @@
 #include "platform/testing/FakePlatform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+
+#include "platform/common/AsciiCase.h"
 
 namespace platform::testing {
 
 namespace {
 
-std::string Upper(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+std::string Upper(std::string s) { return ascii::ToUpper(std::move(s)); }
 
 // Names held by any fake in this process, so two "copies" see each other.
 std::set<std::string>& HeldNames()
@@ -46,7 +43,7 @@ std::string FakePlatform::Key(const std::string& path)
     for (char c : path) {
         if (c == '/') c = '\\';
         if (c == '\\' && !out.empty() && out.back() == '\\') continue;
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out += ascii::ToUpper(c);
     }
     if (out.size() > 3 && out.back() == '\\') out.pop_back();
     return out;
@@ -221,58 +218,19 @@ NamedObjectResult FakePlatform::OpenNamedObject(const std::string& name)
 }
 
 // The fake's version "block" holds only a pointer to a copy of the FakeVersion.
-std::uint32_t FakePlatform::VersionInfoSize(const std::string& path, std::uint32_t& handle)
+std::optional<VersionStrings> FakePlatform::ReadVersionStrings(const std::string& path)
 {
-    handle = 0;
-    if (!Find(path) || !versions_.count(Key(Absolute(path)))) return 0;
-    return sizeof(FakeVersion*) + 64;
-}
-
-bool FakePlatform::ReadVersionInfo(const std::string& path, std::uint32_t, std::uint32_t size, void* block)
-{
-    versionReads.push_back(path);
+    if (!Find(path)) return std::nullopt;
     auto it = versions_.find(Key(Absolute(path)));
-    if (it == versions_.end() || size < sizeof(FakeVersion*)) return false;
-    blocks_.push_back(std::make_unique<FakeVersion>(it->second));
-    FakeVersion* p = blocks_.back().get();
-    std::memcpy(block, &p, sizeof p);
-    return true;
-}
-
-bool FakePlatform::QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                                     std::uint32_t* length)
-{
-    FakeVersion* v = nullptr;
-    std::memcpy(&v, block, sizeof v);
-    if (!v) return false;
-    std::string path = Upper(subBlock);
-    if (path == "\\") {
-        if (v->fixedInfo.empty()) return false;
-        *value = v->fixedInfo.data();
-        *length = static_cast<std::uint32_t>(v->fixedInfo.size());
-        return true;
-    }
-    if (path == "\\VARFILEINFO\\TRANSLATION") {
-        if (v->translations.empty()) return false;
-        *value = v->translations.data();
-        *length = static_cast<std::uint32_t>(v->translations.size() * 4);
-        return true;
-    }
-    const std::string prefix = "\\STRINGFILEINFO\\";
-    if (path.rfind(prefix, 0) != 0) return false;
-    std::string rest = subBlock.substr(prefix.size());
-    auto slash = rest.find('\\');
-    if (slash == std::string::npos) return false;
-    auto table = v->strings.find(Upper(rest.substr(0, slash)));
-    if (table == v->strings.end()) return false;
-    std::string wanted = Upper(rest.substr(slash + 1));
-    for (auto& [k, text] : table->second) {
-        if (Upper(k) != wanted) continue;
-        *value = text.c_str();
-        *length = static_cast<std::uint32_t>(text.size() + 1);
-        return true;
-    }
-    return false;
+    if (it == versions_.end()) return std::nullopt;
+    versionReads.push_back(path);
+    const FakeVersion& version = it->second;
+    VersionStrings reading;
+    reading.TakeFixedFileInfo(version.fixedInfo.empty() ? nullptr : version.fixedInfo.data(), version.fixedInfo.size());
+    reading.TakeTranslations(version.translations.data(), version.translations.size() * 4);
+    for (const auto& [code, strings] : version.strings)
+        reading.tables.push_back({code, {strings.begin(), strings.end()}});
+    return reading;
 }
 
 }  // namespace platform::testing

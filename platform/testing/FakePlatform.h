@@ -83,10 +83,7 @@ public:
     int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                          int showCommand) override;
     NamedObjectResult OpenNamedObject(const std::string& name) override;
-    std::uint32_t VersionInfoSize(const std::string& path, std::uint32_t& handle) override;
-    bool ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size, void* block) override;
-    bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                           std::uint32_t* length) override;
+    std::optional<VersionStrings> ReadVersionStrings(const std::string& path) override;
 
     // Normalised form of a path: '/' as '\', runs of separators as one,
     // upper case. Also the key of the in-memory tables.
@@ -107,7 +104,6 @@ private:
     std::set<std::string> protectedFolders_;
     std::map<std::string, std::map<std::string, std::string>> profiles_;  // key → "SECTION\nKEY" → value
     std::map<std::string, FakeVersion> versions_;
-    std::vector<std::unique_ptr<FakeVersion>> blocks_;
     std::string cwd_ = "C:\\";
     int failNextWrite_ = 0;
 };

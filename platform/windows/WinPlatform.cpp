@@ -3,9 +3,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <functional>
+#include <vector>
 
+#include "platform/common/PeVersionResource.h"
 #include "platform/windows/WinAtomicFile.h"
 #include "platform/windows/WinHandle.h"
 #include "platform/windows/WinNamedMutex.h"
@@ -36,6 +40,38 @@ std::string SystemMessage(DWORD error, const std::string& program)
     for (auto at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + program.size()))
         text.replace(at, 2, program);
     return text;
+// A name from a version block in the ANSI code page, as an ANSI query would
+// spell it; nothing when a character has no exact counterpart there, since
+// no ANSI query can name it then.
+std::optional<std::string> AnsiName(const std::u16string& name)
+{
+    if (name.empty()) return std::string();
+    const auto* wide = reinterpret_cast<const wchar_t*>(name.data());
+    const int units = static_cast<int>(name.size());
+    // The code page UTF-8 holds every character and takes neither the flag
+    // nor the question.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    const int size = ::WideCharToMultiByte(CP_ACP, flags, wide, units, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+    if (size <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, flags, wide, units, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The text at a value pointer, up to its first zero byte. When the pointer
+// lies in the block the scan stops at the block's end, so a damaged block
+// without a terminating zero cannot lead it astray.
+std::string TextIn(const std::vector<unsigned char>& block, const void* value)
+{
+    if (!value) return {};
+    const auto* text = static_cast<const char*>(value);
+    const auto* begin = reinterpret_cast<const char*>(block.data());
+    const auto* end = begin + block.size();
+    const std::less<const char*> before;
+    if (!before(text, begin) && before(text, end)) return std::string(text, std::find(text, end, '\0'));
+    return std::string(text);
 }
 
 }  // namespace
@@ -145,28 +181,38 @@ int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& pa
 
 NamedObjectResult WinPlatform::OpenNamedObject(const std::string& name) { return WinNamedMutex::CreateOrOpen(name); }
 
-std::uint32_t WinPlatform::VersionInfoSize(const std::string& path, std::uint32_t& handle)
+// The system's version library answers one path at a time; the names of the
+// translations and keys are taken from the block itself, and every value
+// from the library's own query, in its own conversion to the ANSI code page.
+std::optional<VersionStrings> WinPlatform::ReadVersionStrings(const std::string& path)
 {
-    DWORD systemHandle = 0;
-    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &systemHandle);
-    handle = systemHandle;
-    return size;
-}
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
+    if (size == 0) return std::nullopt;
+    std::vector<unsigned char> block(size);
+    if (!::GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return std::nullopt;
 
-bool WinPlatform::ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size, void* block)
-{
-    return ::GetFileVersionInfoA(path.c_str(), handle, size, block) != FALSE;
-}
-
-bool WinPlatform::QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                                    std::uint32_t* length)
-{
-    void* found = nullptr;
-    UINT foundLength = 0;
-    if (!::VerQueryValueA(block, subBlock.c_str(), &found, &foundLength)) return false;
-    *value = found;
-    *length = foundLength;
-    return true;
+    VersionStrings reading;
+    void* value = nullptr;
+    UINT length = 0;
+    if (::VerQueryValueA(block.data(), "\\", &value, &length)) reading.TakeFixedFileInfo(value, length);
+    if (::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length))
+        reading.TakeTranslations(value, length);
+    for (const pe::StringTable16& table : pe::ResourceStringTables(block.data(), block.size())) {
+        const auto code = AnsiName(table.name);
+        if (!code) continue;
+        VersionStrings::Table converted{*code, {}};
+        for (const auto& [name, text] : table.strings) {
+            const auto key = AnsiName(name);
+            if (!key || key->empty() || key->find('\\') != std::string::npos) continue;
+            const std::string query = "\\StringFileInfo\\" + *code + "\\" + *key;
+            converted.values.emplace_back(*key, ::VerQueryValueA(block.data(), query.c_str(), &value, &length)
+                                                    ? TextIn(block, value)
+                                                    : std::string());
+        }
+        reading.tables.push_back(std::move(converted));
+    }
+    return reading;
 }
 
 }  // namespace platform::windows

@@ -28,10 +28,7 @@ public:
 
     NamedObjectResult OpenNamedObject(const std::string& name) override;
 
-    std::uint32_t VersionInfoSize(const std::string& path, std::uint32_t& handle) override;
-    bool ReadVersionInfo(const std::string& path, std::uint32_t handle, std::uint32_t size, void* block) override;
-    bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                           std::uint32_t* length) override;
+    std::optional<VersionStrings> ReadVersionStrings(const std::string& path) override;
 };
 
 }  // namespace platform::windows

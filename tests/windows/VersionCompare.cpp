@@ -1,5 +1,6 @@
 // Reads the version resource of every file in the given folders twice, with
-// the system's version library and with our own PE reader, and reports every
+// the system's version library and with our own PE reader (both as raw value
+// queries and as the whole reading the platform hands out), and reports every
 // difference: whether a resource is there at all, the fixed record, the
 // translation list and the twelve standard string values of the first
 // translation, as the launcher would show them (ANSI code page).
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/common/PeVersionResource.h"
+#include "platform/windows/WinPlatform.h"
 
 namespace {
 
@@ -145,6 +147,33 @@ void Compare(const std::string& path, Totals& totals)
     }
 }
 
+// The same through the platform's whole reading, as the launcher takes it:
+// the Windows platform (the system's library) against the PE reader's.
+void CompareWholeReadings(const std::string& path, Totals& totals)
+{
+    platform::windows::WinPlatform system;
+    const auto theirs = system.ReadVersionStrings(path);
+    const auto ours = platform::pe::ReadVersionStrings(path);
+    if (theirs.has_value() != ours.has_value()) {
+        Report(path, "whole reading: presence", theirs ? "yes" : "no", ours ? "yes" : "no", totals);
+        return;
+    }
+    if (!theirs) return;
+    if (theirs->fixedFileInfo != ours->fixedFileInfo) Report(path, "whole reading: fixed record", "", "", totals);
+    if (theirs->translations != ours->translations) Report(path, "whole reading: translations", "", "", totals);
+    if (theirs->translations.empty()) return;
+    char code[16];
+    std::snprintf(code, sizeof code, "%04X%04X", theirs->translations[0] & 0xFFFF, theirs->translations[0] >> 16);
+    for (const char* key : kStandardKeys) {
+        ++totals.valuesCompared;
+        const std::string* a = theirs->Find(code, key);
+        const std::string* b = ours->Find(code, key);
+        const std::string systemText = a ? *a : "<none>";
+        const std::string ourText = b ? Utf8ToAnsi(b->c_str()) : "<none>";
+        if (systemText != ourText) Report(path, std::string("whole reading: ") + key, systemText, ourText, totals);
+    }
+}
+
 void CompareFolder(const std::string& folder, Totals& totals)
 {
     WIN32_FIND_DATAA data{};
@@ -153,6 +182,7 @@ void CompareFolder(const std::string& folder, Totals& totals)
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         Compare(folder + "\\" + data.cFileName, totals);
+        CompareWholeReadings(folder + "\\" + data.cFileName, totals);
     } while (::FindNextFileA(search, &data));
     ::FindClose(search);
 }

@@ -409,72 +409,47 @@ TEST(WinPlatformNamedObjects, ANameThatCannotNameAMutexGivesNoObject)
 
 // --- Version library ---------------------------------------------------------------
 
-struct VersionBlock {
-    std::vector<unsigned char> bytes;
-    bool valid = false;
-};
-
-VersionBlock LoadVersion(WinPlatform& system, const std::string& path)
-{
-    VersionBlock block;
-    std::uint32_t handle = 0;
-    const std::uint32_t size = system.VersionInfoSize(path, handle);
-    if (size == 0) return block;
-    block.bytes.resize(size);
-    block.valid = system.ReadVersionInfo(path, handle, size, block.bytes.data());
-    return block;
-}
-
-std::string QueryText(WinPlatform& system, VersionBlock& block, const std::string& subBlock)
-{
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    if (!system.QueryVersionValue(block.bytes.data(), subBlock, &value, &length)) return "<none>";
-    return static_cast<const char*>(value);
-}
-
 TEST(WinPlatformVersion, ReadsTheFixedRecordTranslationsAndStrings)
 {
     WinPlatform system;
-    VersionBlock block = LoadVersion(system, WowStubPath());
-    ASSERT_TRUE(block.valid);
+    const auto reading = system.ReadVersionStrings(WowStubPath());
+    ASSERT_TRUE(reading);
 
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    ASSERT_TRUE(system.QueryVersionValue(block.bytes.data(), "\\", &value, &length));
-    ASSERT_GE(length, 52u);
-    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030003u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00053034u);
+    ASSERT_TRUE(reading->fixedFileInfo);
+    const auto& fixed = *reading->fixedFileInfo;
+    EXPECT_EQ(fixed[0], 0xFEEF04BDu);  // dwSignature
+    EXPECT_EQ(fixed[2], 0x00030003u);  // dwFileVersionMS
+    EXPECT_EQ(fixed[3], 0x00053034u);  // dwFileVersionLS
 
-    ASSERT_TRUE(system.QueryVersionValue(block.bytes.data(), "\\VarFileInfo\\Translation", &value, &length));
-    ASSERT_EQ(length, 8u);
-    const auto* translations = static_cast<const std::uint32_t*>(value);
-    EXPECT_EQ(translations[0], 0x04B00409u);
-    EXPECT_EQ(translations[1], 0x04E6041Fu);
+    ASSERT_EQ(reading->translations.size(), 2u);
+    EXPECT_EQ(reading->translations[0], 0x04B00409u);
+    EXPECT_EQ(reading->translations[1], 0x04E6041Fu);
 
     struct Case {
-        const char* path;
+        const char* code;
+        const char* key;
         const char* expected;
     } cases[] = {
-        {"\\StringFileInfo\\040904B0\\FileVersion", "3, 3, 5, 12340"},
-        {"\\StringFileInfo\\040904B0\\CompanyName", "Tolvendrik Test Fixtures"},
-        {"\\StringFileInfo\\041F04E6\\FileVersion", "3.3.5 (tr)"},
-        {"\\StringFileInfo\\040904B0\\Comments", "<none>"},
-        {"\\StringFileInfo\\\\FileVersion", "<none>"},
+        {"040904B0", "FileVersion", "3, 3, 5, 12340"},
+        {"040904B0", "CompanyName", "Tolvendrik Test Fixtures"},
+        {"041F04E6", "FileVersion", "3.3.5 (tr)"},
+        {"040904b0", "fileversion", "3, 3, 5, 12340"},
+        {"040904B0", "Comments", "<none>"},
+        {"", "FileVersion", "<none>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(QueryText(system, block, c.path), c.expected) << c.path;
+    for (const Case& c : cases) {
+        const std::string* text = reading->Find(c.code, c.key);
+        EXPECT_EQ(text ? *text : "<none>", c.expected) << c.code << " " << c.key;
+    }
 }
 
-TEST(WinPlatformVersion, FilesWithoutVersionDataGiveSizeZero)
+TEST(WinPlatformVersion, FilesWithoutVersionDataGiveNothing)
 {
     TempFolder folder;
     TempFolder::Write(folder / "plain.exe", "MZ not really a program");
     WinPlatform system;
-    std::uint32_t handle = 0;
-    EXPECT_EQ(system.VersionInfoSize(folder / "plain.exe", handle), 0u);
-    EXPECT_EQ(system.VersionInfoSize(folder / "missing.exe", handle), 0u);
+    EXPECT_FALSE(system.ReadVersionStrings(folder / "plain.exe"));
+    EXPECT_FALSE(system.ReadVersionStrings(folder / "missing.exe"));
 }
 
 }  // namespace

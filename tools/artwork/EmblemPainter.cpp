@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/common/Utf8.h"
 #include "tools/artwork/Geometry.h"
 
 namespace artwork {
@@ -14,9 +15,9 @@ namespace {
 constexpr float kCapsPerEm = 0.73f;
 
 std::string Initial(const std::string& name) {
-    const std::u32string text = DecodeUtf8(ToUpper(name));
+    const std::u32string text = platform::utf8::DecodeTrusted(ToUpper(name));
     for (char32_t c : text) {
-        if (c != U' ') return EncodeUtf8(std::u32string(1, c));
+        if (c != U' ') return platform::utf8::Encode(std::u32string(1, c));
     }
     return "?";
 }

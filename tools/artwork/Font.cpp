@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/common/Utf8.h"
+
 namespace artwork {
 
 namespace {
@@ -44,7 +46,7 @@ TextMask Font::Render(std::string_view utf8, float pixelSize, float tracking, in
     std::vector<PlacedGlyph> glyphs;
     float pen = 0.0f;
     FT_UInt previous = 0;
-    for (char32_t codepoint : DecodeUtf8(utf8)) {
+    for (char32_t codepoint : platform::utf8::DecodeTrusted(utf8)) {
         const FT_UInt index = FT_Get_Char_Index(face_, codepoint);
         if (previous != 0 && index != 0 && FT_HAS_KERNING(face_)) {
             FT_Vector kerning{};
@@ -95,62 +97,13 @@ int Font::CapHeight(float pixelSize) const {
     return h.mask.Ink(0.5f).h;
 }
 
-std::u32string DecodeUtf8(std::string_view utf8) {
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = 0;
-        char32_t codepoint = lead;
-        if (lead >= 0xF0) {
-            extra = 3;
-            codepoint = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            extra = 2;
-            codepoint = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            extra = 1;
-            codepoint = lead & 0x1F;
-        } else if (lead >= 0x80) {
-            codepoint = U'\uFFFD';  // a stray continuation byte
-        }
-        ++i;
-        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-            codepoint = (codepoint << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        }
-        out.push_back(codepoint);
-    }
-    return out;
-}
-
-std::string EncodeUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::string ToUpper(std::string_view utf8) {
-    std::u32string text = DecodeUtf8(utf8);
+    std::u32string text = platform::utf8::DecodeTrusted(utf8);
     for (char32_t& c : text) {
         if (c >= U'a' && c <= U'z') c -= 0x20;
         if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c -= 0x20;
     }
-    return EncodeUtf8(text);
+    return platform::utf8::Encode(text);
 }
 
 }  // namespace artwork

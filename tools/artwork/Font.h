@@ -38,8 +38,6 @@ private:
     FT_FaceRec_* face_ = nullptr;
 };
 
-std::u32string DecodeUtf8(std::string_view utf8);
-std::string EncodeUtf8(const std::u32string& text);
 // Capitals for the wordmark: ASCII and the Latin-1 letters.
 std::string ToUpper(std::string_view utf8);
 

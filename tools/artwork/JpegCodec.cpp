@@ -1,80 +1,38 @@
 #include "tools/artwork/JpegCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include <jpeglib.h>
+#include "platform/common/JpegSetup.h"
 
 namespace artwork {
 
-namespace {
-
-// libjpeg's default error handler ends the process; this one jumps back so
-// that the error becomes an exception outside libjpeg's C frames.
-struct ErrorJump {
-    jpeg_error_mgr manager{};
-    std::jmp_buf jump{};
-    char message[JMSG_LENGTH_MAX] = {};
-};
-
-void OnJpegError(j_common_ptr info) {
-    auto* error = reinterpret_cast<ErrorJump*>(info->err);
-    (*info->err->format_message)(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-
-}  // namespace
-
+// libjpeg's errors become exceptions outside its C frames.
 std::vector<uint8_t> EncodeJpeg(const Canvas& picture, int quality) {
     const std::vector<uint8_t> rgb = picture.ToRgb8();
-    jpeg_compress_struct info{};
-    ErrorJump error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(error.jump) != 0) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        throw std::runtime_error(std::string("JPEG encoding failed: ") + error.message);
+    const size_t stride = static_cast<size_t>(picture.Width()) * 3;
+    try {
+        return platform::jpeg::EncodeInMemory(
+            picture.Width(), picture.Height(), 3, quality,
+            [&](int y, JSAMPLE* row) { std::copy_n(rgb.data() + static_cast<size_t>(y) * stride, stride, row); },
+            [](jpeg_compress_struct& info) {
+                info.optimize_coding = TRUE;
+                info.dct_method = JDCT_ISLOW;
+                info.density_unit = 1;  // pixels per inch
+                info.X_density = 96;
+                info.Y_density = 96;
+            });
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("JPEG encoding failed: ") + error.what());
     }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(picture.Width());
-    info.image_height = static_cast<JDIMENSION>(picture.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    for (int c = 0; c < info.num_components; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
-    }
-    info.optimize_coding = TRUE;
-    info.dct_method = JDCT_ISLOW;
-    info.density_unit = 1;  // pixels per inch
-    info.X_density = 96;
-    info.Y_density = 96;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<size_t>(info.next_scanline) * picture.Width() * 3);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
 }
 
 Canvas DecodeJpeg(const std::vector<uint8_t>& bytes) {
     jpeg_decompress_struct info{};
-    ErrorJump error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
+    platform::jpeg::ErrorJump error;
+    platform::jpeg::InstallErrorJump(info, error);
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
         throw std::runtime_error(std::string("JPEG decoding failed: ") + error.message);

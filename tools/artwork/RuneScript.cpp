@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/common/Utf8.h"
 #include "tools/artwork/Geometry.h"
 
 namespace artwork {
@@ -72,7 +73,7 @@ char32_t BaseLetter(char32_t c) {
 TextMask RuneScript::Render(std::string_view text, float height, float stroke, float gap, int padding) {
     std::vector<Rune> runes;
     float width = 0.0f;
-    for (char32_t c : DecodeUtf8(text)) {
+    for (char32_t c : platform::utf8::DecodeTrusted(text)) {
         runes.push_back(RuneFor(BaseLetter(c)));
         width += runes.back().width * height + gap;
     }

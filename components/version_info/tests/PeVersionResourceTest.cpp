@@ -93,6 +93,10 @@ TEST(Translations, AreTheRawEntriesLanguageInTheLowWord)
         ASSERT_TRUE(raw) << c.file;
         EXPECT_EQ(raw->size(), c.expected.size() * 4) << c.file;
         EXPECT_EQ(block.Translations(), c.expected) << c.file;
+        const auto reading = platform::pe::ReadVersionStrings(Fixture(c.file));
+        ASSERT_TRUE(reading) << c.file;
+        EXPECT_EQ(reading->translations, c.expected) << c.file;
+        EXPECT_EQ(reading->fixedFileInfo, FixedRecord(block)) << c.file;
     }
 }
 
@@ -122,6 +126,21 @@ TEST_P(StringQueryTest, GivesTheTextOrFails)
     const StringCase& c = GetParam();
     Block block = MustRead(c.file);
     EXPECT_EQ(block.Text(c.path), c.expected) << c.file << " " << c.path;
+}
+
+// The whole reading that the platform hands out finds what the query finds.
+TEST_P(StringQueryTest, TheWholeReadingAgrees)
+{
+    const StringCase& c = GetParam();
+    const std::string path = c.path;
+    const std::string prefix = "\\StringFileInfo\\";
+    ASSERT_TRUE(platform::ascii::EqualIgnoringCase(path.substr(0, prefix.size()), prefix));
+    const std::size_t slash = path.find('\\', prefix.size());
+    ASSERT_NE(slash, std::string::npos);
+    const auto reading = platform::pe::ReadVersionStrings(Fixture(c.file));
+    ASSERT_TRUE(reading);
+    const std::string* text = reading->Find(path.substr(prefix.size(), slash - prefix.size()), path.substr(slash + 1));
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt, c.expected) << c.file << " " << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +267,11 @@ TEST(Languages, TheOneWindowsWouldTakeIsRead)
 TEST(NoVersionResource, SizeIsZero)
 {
     for (const char* name : {"no_version.exe", "no_resources.exe"})
+    {
         EXPECT_EQ(platform::pe::PeVersionInfoSize(Fixture(name)), 0u) << name;
+        EXPECT_FALSE(platform::pe::ReadVersionStrings(Fixture(name))) << name;
+    }
+    EXPECT_FALSE(platform::pe::ReadVersionStrings(Fixture("missing.exe")));
 }
 
 TEST(ReadingTheBlock, ABlockSmallerThanAskedForIsRefused)

@@ -23,24 +23,11 @@ class FixturePlatform : public FakePlatform {
 public:
     FixturePlatform() { moduleFileName = Fixture("two_translations.exe"); }
 
-    std::uint32_t VersionInfoSize(const std::string& path, std::uint32_t& handle) override
-    {
-        handle = 0;
-        return platform::pe::PeVersionInfoSize(path);
-    }
-    bool ReadVersionInfo(const std::string& path, std::uint32_t, std::uint32_t size, void* block) override
+    std::optional<platform::VersionStrings> ReadVersionStrings(const std::string& path) override
     {
         versionReads.push_back(path);
-        return platform::pe::PeReadVersionInfo(path, size, block);
+        return platform::pe::ReadVersionStrings(path);
     }
-    bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                           std::uint32_t* length) override
-    {
-        queries.push_back(subBlock);
-        return platform::pe::VersionBlockQuery(block, subBlock, value, length);
-    }
-
-    std::vector<std::string> queries;
 };
 
 class VersionInfoTest : public ::testing::Test {
@@ -160,13 +147,17 @@ TEST_F(VersionInfoTest, TheSamePathAgainReadsAgainAndSelectsTheFirst)
     EXPECT_EQ(info.GetStringByIndex(3), "1.0.0.7");
 }
 
-TEST_F(VersionInfoTest, TheQueryPathIsTheCodeAndTheKey)
+TEST_F(VersionInfoTest, TheValueIsTheOneUnderTheCodeAndTheKey)
 {
     TVersionInfo info(nullptr);
-    system.queries.clear();
+    EXPECT_EQ(info.TranslationCode(), "040904E4");
     EXPECT_EQ(info.GetStringByIndex(3), "1.0.0.7");
-    ASSERT_EQ(system.queries.size(), 1u);
-    EXPECT_EQ(system.queries[0], "\\StringFileInfo\\040904E4\\FileVersion");
+    // The file spells the key "FileVersion"; the query ignores its case.
+    EXPECT_EQ(info.GetString("FILEVERSION"), "1.0.0.7");
+    // Keys are names, not paths: neither a backslash nor nothing names one.
+    EXPECT_EQ(info.GetString("\\FileVersion"), "");
+    EXPECT_EQ(info.GetString("FileVersion\\"), "");
+    EXPECT_EQ(info.GetString(""), "");
 }
 
 TEST_F(VersionInfoTest, QueriesDoNotReadTheFileAgain)
@@ -374,7 +365,7 @@ TEST_F(MadeUpVersionTest, StandardIndicesOutsideTheTableGiveNothing)
 // The read after a successful size query fails (the file went away between).
 class FailingReadPlatform : public FakePlatform {
 public:
-    bool ReadVersionInfo(const std::string&, std::uint32_t, std::uint32_t, void*) override { return false; }
+    std::optional<platform::VersionStrings> ReadVersionStrings(const std::string&) override { return std::nullopt; }
 };
 
 TEST(FailedRead, LeavesTheComponentNotValid)
@@ -392,14 +383,11 @@ TEST(FailedRead, LeavesTheComponentNotValid)
 // A translation list whose length is no multiple of four.
 class RaggedTranslationPlatform : public FakePlatform {
 public:
-    bool QueryVersionValue(void* block, const std::string& subBlock, const void** value,
-                           std::uint32_t* length) override
+    std::optional<platform::VersionStrings> ReadVersionStrings(const std::string& path) override
     {
-        if (subBlock != "\\VarFileInfo\\Translation")
-            return FakePlatform::QueryVersionValue(block, subBlock, value, length);
-        *value = entries;
-        *length = 10;
-        return true;
+        auto reading = FakePlatform::ReadVersionStrings(path);
+        if (reading) reading->TakeTranslations(entries, 10);
+        return reading;
     }
     std::uint32_t entries[3] = {0x04E40409, 0x04B00407, 0xFFFFFFFF};
 };

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "VersionFixtures.h"
+#include "platform/common/Utf8.h"
 
 namespace {
 
@@ -139,32 +140,13 @@ private:
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     at_ += 6;
                 }
-                AppendUtf8(out, code);
+                platform::utf8::Append(out, code);
                 break;
             }
             default: out += e;
             }
         }
         return false;
-    }
-
-    static void AppendUtf8(std::string& out, std::uint32_t code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     const std::string& s_;

@@ -193,24 +193,15 @@ TEST_F(GameFolder, ReadsTheGameVersionWhateverTheFilesCase)
     std::filesystem::copy_file(windowsProgram, root / "game/WoW.exe", std::filesystem::copy_options::overwrite_existing);
 
     const std::string asked = root / "game/Wow.exe";
-    std::uint32_t handle = 1;
-    const std::uint32_t size = os.VersionInfoSize(asked, handle);
-    ASSERT_GT(size, 0u);
-    EXPECT_EQ(handle, 0u);
-    std::vector<std::uint8_t> block(size);
-    ASSERT_TRUE(os.ReadVersionInfo(asked, handle, size, block.data()));
-
-    const void* value = nullptr;
-    std::uint32_t length = 0;
-    ASSERT_TRUE(os.QueryVersionValue(block.data(), "\\VarFileInfo\\Translation", &value, &length));
-    ASSERT_GE(length, 4u);
-    std::uint32_t translation;
-    std::memcpy(&translation, value, 4);
+    const auto reading = os.ReadVersionStrings(asked);
+    ASSERT_TRUE(reading);
+    ASSERT_GE(reading->translations.size(), 1u);
+    const std::uint32_t translation = reading->translations[0];
     char code[9];
     std::snprintf(code, sizeof code, "%04X%04X", translation & 0xFFFF, translation >> 16);
-    ASSERT_TRUE(os.QueryVersionValue(block.data(), std::string("\\StringFileInfo\\") + code + "\\FileVersion",
-                                     &value, &length));
-    EXPECT_GT(std::strlen(static_cast<const char*>(value)), 0u);
+    const std::string* version = reading->Find(code, "FileVersion");
+    ASSERT_TRUE(version);
+    EXPECT_GT(version->size(), 0u);
 }
 
 TEST(ProgramPath, IsTheRunningProgramsFullPath)

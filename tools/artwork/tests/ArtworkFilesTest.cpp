@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
+#include "platform/common/JpegSetup.h"
 
 #include "forms/FormLayout.h"
 
@@ -114,19 +114,11 @@ JpegFrame ReadJpegFrame(const Bytes& b) {
     return frame;
 }
 
-struct JpegErrorJump {
-    jpeg_error_mgr manager{};
-    std::jmp_buf jump{};
-};
-
-void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorJump*>(info->err)->jump, 1); }
-
 // Decodes as the launcher does: libjpeg, RGB out, the accurate integer DCT.
 Picture DecodeJpeg(const Bytes& bytes) {
     jpeg_decompress_struct info{};
-    JpegErrorJump error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
+    platform::jpeg::ErrorJump error;
+    platform::jpeg::InstallErrorJump(info, error);
     Picture picture;
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
