@@ -40,6 +40,8 @@ std::string SystemMessage(DWORD error, const std::string& program)
     for (auto at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + program.size()))
         text.replace(at, 2, program);
     return text;
+}
+
 // A name from a version block in the ANSI code page, as an ANSI query would
 // spell it; nothing when a character has no exact counterpart there, since
 // no ANSI query can name it then.

@@ -169,9 +169,8 @@ TEST_F(GameFolder, PipesInPlaceOfFilesGiveDefaultsWithoutWaiting)
         LinuxPlatform os;
         if (os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Launcher.ini") != "Tolvendrik")
             return "the pipe gave a value";
-        std::uint32_t handle = 0;
-        if (os.VersionInfoSize(root / "game/Wow.exe", handle) != 0) return "the pipe gave a version";
-        if (os.StartProcess(root / "game/Wow.exe", "")) return "the pipe was started";
+        if (os.ReadVersionStrings(root / "game/Wow.exe")) return "the pipe gave a version";
+        if (os.StartProcess(root / "game/Wow.exe", "", {}).started) return "the pipe was started";
         return "";
     }));
 }
