@@ -129,12 +129,13 @@ play() {
 }
 
 # --- A Wow.exe that cannot be started: the error box, the launcher stays ------
-# The box carries the application title, as the main window does: it is the
-# window of that name that is not the form's size.
+# The box carries the application title, as the main window and Wine's 1x1
+# application window do: it is the window of that name of neither size.
 message_box_of() {  # message_box_of CAPTION: the box's window id
-    local w
+    local w size
     for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-        xdotool getwindowgeometry "$w" | grep -q "Geometry: ${form_width}x${form_height}" || { echo "$w"; return 0; }
+        size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
+        [[ $size == "${form_width}x${form_height}" || $size == 1x1 ]] || { echo "$w"; return 0; }
     done
     return 1
 }
