@@ -37,7 +37,7 @@ void TApplication::FormCreated(TForm* form)
 void TApplication::Run()
 {
     auto& ws = platform::CurrentWindowSystem();
-    if (mainForm_) {
+    if (mainForm_ && !terminated_) {
         try {
             mainForm_->Show();
         } catch (const std::exception& e) {

@@ -47,6 +47,9 @@ public:
     }
 
     // Shows the main form and takes messages until a termination request.
+    // A copy that was asked to terminate before the loop starts (a second
+    // copy, a failed start-up check) ends without showing it: a window that
+    // flashes up only to vanish tells the user nothing.
     void Run();
     // A request only: the loop of Run ends when it takes it.
     void Terminate();

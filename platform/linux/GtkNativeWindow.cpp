@@ -174,8 +174,8 @@ void GtkNativeWindow::ShowAt(int left, int top)
     // placing the window by their own rules.
     gtk_window_move(GTK_WINDOW(window_), left, top);
     gtk_widget_show(window_);
-    // Out to the server now: a program told to end during start-up still
-    // shows its window for a moment, though its loop may never run.
+    // Out to the server now: the window appears at once, also when the work
+    // that follows keeps the loop from running for a while.
     gdk_display_flush(gtk_widget_get_display(window_));
     GtkTestJournal::Write({"shown", std::to_string(left), std::to_string(top)});
 }
