@@ -57,6 +57,8 @@ void TApplication::Terminate()
 
 void TApplication::Minimize() { platform::CurrentWindowSystem().MinimizeApplication(); }
 
+void TApplication::BringToFront() { platform::CurrentWindowSystem().BringApplicationToFront(); }
+
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     return platform::CurrentWindowSystem().ShowMessageBox(text, caption, flags);

@@ -56,6 +56,9 @@ public:
     bool Terminated() const { return terminated_; }
 
     void Minimize();
+    // Brings the main window forward once it has been shown (another copy
+    // asked for it).
+    void BringToFront();
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
     // The standard error box: the message, a full stop unless it ends in one

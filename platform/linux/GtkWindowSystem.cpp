@@ -123,6 +123,13 @@ void GtkWindowSystem::MinimizeApplication()
     if (GtkNativeWindow* window = MainWindow()) window->Iconify();
 }
 
+void GtkWindowSystem::BringApplicationToFront()
+{
+    GtkNativeWindow* window = MainWindow();
+    if (window == nullptr || !window->IsVisible()) return;
+    window->Present();
+}
+
 std::unique_ptr<NativeWindow> GtkWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,
                                                                 WindowEvents& events)
 {

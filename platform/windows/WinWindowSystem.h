@@ -27,6 +27,7 @@ public:
     void Initialize() override;
     void SetApplicationTitle(const std::string& title) override;
     void MinimizeApplication() override;
+    void BringApplicationToFront() override;
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override;
     void VirtualScreenSize(int& width, int& height) override;
@@ -36,6 +37,13 @@ public:
     void ProcessPendingMessages() override;
 
     HWND ApplicationWindow() const { return applicationWindow_; }
+
+    // Brings forward the window of another copy of the launcher in this
+    // session: the first shown application window of this program's class
+    // that belongs to another process, restored when minimised, with its main
+    // window made the foreground window. False when there is none (that copy
+    // may not have shown its window yet).
+    static bool BringOtherCopyForward();
 
     // Called by the main window as it comes and goes.
     void MainWindowCreated(WinMainWindow& window);
