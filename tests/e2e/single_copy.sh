@@ -53,6 +53,23 @@ stop_copy() {
     e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
 }
 
+# A killed process is reported gone (a zombie) while its other threads may
+# still be on their way out, holding its files; the lock goes with the last.
+lock_free() {
+    local f
+    for f in "$XDG_RUNTIME_DIR"/tolvendrik-*.lock; do
+        [[ -e $f ]] || continue
+        flock -n "$f" true || return 1
+    done
+}
+wait_lock_free() {
+    local deadline=$((SECONDS + 10))
+    until lock_free; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
 alive() { kill -0 "$1" 2>/dev/null && [[ $(ps -o stat= -p "$1" 2>/dev/null) != Z* ]] && echo yes || echo no; }
 
 mapped_by() {  # the map lines of process PID: "map WINDOW PID WIDTH HEIGHT"
@@ -157,11 +174,15 @@ if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
     # A crashed holder leaves nothing that blocks the next start.
     kill -9 "$first"
     e2e_wait_pid_gone "$first" 5
+    wait_lock_free
+    check "the killed holder's lock is free" "$(lock_free && echo yes)" "yes"
     start_copy "$dir" unshare -n
     next=$pid
     e2e_wait_window_pid "$next" 30 >/dev/null
-    check "after the holder was killed, the next copy runs" "$(alive "$next")" "yes"
+    check "after the holder was killed, the next copy runs" "$(alive "$next")" "yes" ||
+        echo "  it ended with $(e2e_wait_exit "$next" 1)" >&2
     stop_copy "$next"
+    wait_lock_free
 
     # Started together, each in a namespace of its own: exactly one runs.
     for round in 1 2 3; do
@@ -173,10 +194,12 @@ if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
         while [[ $(alive "$a") == yes && $(alive "$b") == yes ]] && ((SECONDS < deadline)); do sleep 0.1; done
         sleep 2
         check "round $round: exactly one of two copies runs" "$(alive "$a") $(alive "$b")" \
-            "$([[ $(alive "$a") == yes ]] && echo 'yes no' || echo 'no yes')"
+            "$([[ $(alive "$a") == yes ]] && echo 'yes no' || echo 'no yes')" ||
+            echo "  they ended with $(e2e_wait_exit "$a" 1) and $(e2e_wait_exit "$b" 1)" >&2
         for p in "$a" "$b"; do
             if [[ $(alive "$p") == yes ]]; then
                 stop_copy "$p"
+                wait_lock_free
             else
                 ended_copies+=("$p")
             fi
