@@ -37,7 +37,7 @@ void TApplication::FormCreated(TForm* form)
 void TApplication::Run()
 {
     auto& ws = platform::CurrentWindowSystem();
-    if (mainForm_) {
+    if (mainForm_ && !terminated_) {
         try {
             mainForm_->Show();
         } catch (const std::exception& e) {
@@ -56,6 +56,8 @@ void TApplication::Terminate()
 }
 
 void TApplication::Minimize() { platform::CurrentWindowSystem().MinimizeApplication(); }
+
+void TApplication::BringToFront() { platform::CurrentWindowSystem().BringApplicationToFront(); }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {

@@ -47,12 +47,18 @@ public:
     }
 
     // Shows the main form and takes messages until a termination request.
+    // A copy that was asked to terminate before the loop starts (a second
+    // copy, a failed start-up check) ends without showing it: a window that
+    // flashes up only to vanish tells the user nothing.
     void Run();
     // A request only: the loop of Run ends when it takes it.
     void Terminate();
     bool Terminated() const { return terminated_; }
 
     void Minimize();
+    // Brings the main window forward once it has been shown (another copy
+    // asked for it).
+    void BringToFront();
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
     // The standard error box: the message, a full stop unless it ends in one

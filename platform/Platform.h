@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +54,23 @@ enum IoCode : int {
 
 // A system-wide named object that marks a running copy. It stays while the
 // holder keeps it and vanishes with the last holder, also after a crash.
+//
+// The object also carries one request between copies: a copy that finds the
+// name taken asks the copy that holds it to bring its window forward, so
+// that a second start is not silently lost on a player who cannot see the
+// first window.
 class NamedObject {
 public:
     virtual ~NamedObject() = default;
+
+    // For the copy that created the object: `call` runs on the GUI thread,
+    // from its message loop, each time another copy asks this one to come
+    // forward. Systems where the caller does the work itself ignore it.
+    virtual void AnswerCalls(std::function<void()> call) { (void)call; }
+    // For a copy that found the name taken: asks the holder to bring its
+    // window forward and returns at once; false when no holder could be
+    // reached (it may still be starting, or have just ended).
+    virtual bool CallHolder() { return false; }
 };
 
 struct NamedObjectResult {

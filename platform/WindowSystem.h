@@ -122,6 +122,10 @@ public:
     virtual void SetApplicationTitle(const std::string& title) = 0;
     // Minimises the application as a whole: its windows disappear with it.
     virtual void MinimizeApplication() = 0;
+    // Brings the application's main window forward: restored when minimised,
+    // raised above the other windows and made the active one. A main window
+    // that has not been shown yet is left alone; it comes up by itself.
+    virtual void BringApplicationToFront() = 0;
 
     virtual std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                            WindowEvents& events) = 0;

@@ -7,6 +7,10 @@
 // plays safe. In both cases an active guard asks the application to
 // terminate. The object is kept for the guard's whole life, so the name
 // marks this copy for as long as it runs.
+//
+// A second copy that ends itself first asks the copy holding the name to
+// bring its window forward; the holder answers such calls for as long as it
+// runs.
 #pragma once
 
 #include <memory>

@@ -66,6 +66,7 @@ void JournalingWindowSystem::SetApplicationTitle(const std::string& title)
 }
 
 void JournalingWindowSystem::MinimizeApplication() { inner_.MinimizeApplication(); }
+void JournalingWindowSystem::BringApplicationToFront() { inner_.BringApplicationToFront(); }
 
 std::unique_ptr<NativeWindow> JournalingWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,
                                                                        WindowEvents& events)

@@ -34,6 +34,7 @@ public:
     void Initialize() override;
     void SetApplicationTitle(const std::string& title) override;
     void MinimizeApplication() override;
+    void BringApplicationToFront() override;
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override;
     void VirtualScreenSize(int& width, int& height) override;

@@ -30,6 +30,12 @@ void WindowSystemBase::MinimizeApplication()
     MinimizeApplicationImpl();
 }
 
+void WindowSystemBase::BringApplicationToFront()
+{
+    EnsureInitialized();
+    BringApplicationToFrontImpl();
+}
+
 std::unique_ptr<NativeWindow> WindowSystemBase::CreateMainWindow(int width, int height, SurfaceView surface,
                                                                  WindowEvents& events)
 {

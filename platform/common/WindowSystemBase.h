@@ -28,6 +28,7 @@ public:
     void Initialize() final;
     void SetApplicationTitle(const std::string& title) final;
     void MinimizeApplication() final;
+    void BringApplicationToFront() final;
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) final;
     void VirtualScreenSize(int& width, int& height) final;
@@ -61,6 +62,7 @@ private:
     virtual void InitializeImpl() = 0;
     virtual void SetApplicationTitleImpl(const std::string& title) = 0;
     virtual void MinimizeApplicationImpl() = 0;
+    virtual void BringApplicationToFrontImpl() = 0;
     virtual std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                                WindowEvents& events) = 0;
     virtual void VirtualScreenSizeImpl(int& width, int& height) = 0;

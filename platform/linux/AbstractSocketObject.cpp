@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
+#include "platform/linux/HolderCalls.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace platform::linux_os {
@@ -19,12 +22,31 @@ namespace {
 // sun_path less the zero byte that marks the address as abstract.
 constexpr std::size_t kMaxAbstractLength = sizeof(sockaddr_un::sun_path) - 1;
 
+// The copy that bound the name: its socket listens for the calls of later
+// copies.
 class SocketHolder : public NamedObject {
 public:
     explicit SocketHolder(UniqueFd socket) : socket_(std::move(socket)) {}
 
+    void AnswerCalls(std::function<void()> call) override
+    {
+        answerer_.reset();
+        if (socket_.Valid()) answerer_ = std::make_unique<CallAnswerer>(socket_.Get(), std::move(call));
+    }
+
 private:
     UniqueFd socket_;
+    std::unique_ptr<CallAnswerer> answerer_;
+};
+
+// A copy that found the name bound holds nothing but knows where to call.
+class SocketCaller : public NamedObject {
+public:
+    explicit SocketCaller(UnixAddress holder) : holder_(holder) {}
+    bool CallHolder() override { return SendComeForward(holder_); }
+
+private:
+    UnixAddress holder_;
 };
 
 std::uint64_t Fnv1a(const std::string& text, std::uint64_t basis)
@@ -37,7 +59,9 @@ std::uint64_t Fnv1a(const std::string& text, std::uint64_t basis)
     return hash;
 }
 
-std::string HashText(const std::string& name)
+}  // namespace
+
+std::string NameHash(const std::string& name)
 {
     char hex[33];
     std::snprintf(hex, sizeof hex, "%016llx%016llx",
@@ -46,13 +70,11 @@ std::string HashText(const std::string& name)
     return hex;
 }
 
-}  // namespace
-
 std::string AbstractSocketAddress(uid_t uid, const std::string& name)
 {
     const std::string prefix = "tolvendrik-" + std::to_string(uid) + "-";
     if (prefix.size() + name.size() <= kMaxAbstractLength) return prefix + name;
-    const std::string hash = "#" + HashText(name);
+    const std::string hash = "#" + NameHash(name);
     return prefix + name.substr(0, kMaxAbstractLength - prefix.size() - hash.size()) + hash;
 }
 
@@ -63,21 +85,19 @@ NamedObjectResult OpenAbstractSocketObject(const std::string& name)
         result.object = std::make_unique<SocketHolder>(UniqueFd());
         return result;
     }
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.Valid()) return result;
 
-    const std::string address = AbstractSocketAddress(::getuid(), name);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, address.data(), address.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + address.size());
-    if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
+    const UnixAddress address = MakeAbstractAddress(AbstractSocketAddress(::getuid(), name));
+    if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
+        // Only the calls need the queue; the name is held by the bind alone.
+        ::listen(socket.Get(), 8);
         result.object = std::make_unique<SocketHolder>(std::move(socket));
         return result;
     }
     if (errno != EADDRINUSE) return result;
     result.alreadyExisted = true;
-    result.object = std::make_unique<SocketHolder>(UniqueFd());
+    result.object = std::make_unique<SocketCaller>(address);
     return result;
 }
 

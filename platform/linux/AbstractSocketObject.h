@@ -22,11 +22,20 @@ namespace platform::linux_os {
 // 128-bit hash of the whole name in place of its end.
 std::string AbstractSocketAddress(uid_t uid, const std::string& name);
 
+// A 128-bit hash of `name` as 32 hexadecimal digits, for names that must be
+// short or must not carry the name's own characters.
+std::string NameHash(const std::string& name);
+
 // Creates the object `name` for the current user, or learns that another
 // holder has it. In that case the object handed back holds nothing: the name
-// stays with its creator and goes when the creator ends. Null when no socket
-// can be had. The empty name, like Windows' unnamed objects, always creates
-// an object of its own that nobody else can find.
+// stays with its creator and goes when the creator ends; it can only call the
+// holder. Null when no socket can be had. The empty name, like Windows'
+// unnamed objects, always creates an object of its own that nobody else can
+// find.
+//
+// This is the fallback for sessions without a runtime folder: an abstract
+// name belongs to a network namespace, so copies started in different ones
+// (sandboxes) do not see each other.
 NamedObjectResult OpenAbstractSocketObject(const std::string& name);
 
 }  // namespace platform::linux_os

@@ -170,8 +170,8 @@ void GtkNativeWindow::ShowAt(int left, int top)
     // placing the window by their own rules.
     gtk_window_move(GTK_WINDOW(window_), left, top);
     gtk_widget_show(window_);
-    // Out to the server now: a program told to end during start-up still
-    // shows its window for a moment, though its loop may never run.
+    // Out to the server now: the window appears at once, also when the work
+    // that follows keeps the loop from running for a while.
     gdk_display_flush(gtk_widget_get_display(window_));
 }
 
@@ -274,6 +274,20 @@ void GtkNativeWindow::ApplyIconName()
 }
 
 void GtkNativeWindow::Iconify() { gtk_window_iconify(GTK_WINDOW(window_)); }
+
+void GtkNativeWindow::Present()
+{
+    // Window managers keep a window from taking the focus on a request older
+    // than the user's last action elsewhere. The request comes from another
+    // copy, not from input to this window, so this copy has no input time
+    // of its own to give; the X server's current time is newer than any
+    // action, where GTK's "now" (0) may count as stale.
+    guint32 time = GDK_CURRENT_TIME;
+    GdkWindow* window = gtk_widget_get_window(window_);
+    if (window != nullptr && GDK_IS_X11_WINDOW(window)) time = gdk_x11_get_server_time(window);
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
 
 bool GtkNativeWindow::IsVisible() const { return gtk_widget_get_visible(window_); }
 

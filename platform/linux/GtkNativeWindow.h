@@ -57,6 +57,8 @@ public:
     // (its icon name, which task bars and window lists use).
     void SetApplicationTitle(const std::string& title);
     void Iconify();
+    // Restores the window if iconified, raises it and asks for the focus.
+    void Present();
     bool IsVisible() const;
     GtkWidget* Widget() const { return window_; }
     // The X window id once the window has been shown; 0 before.

@@ -113,6 +113,13 @@ void GtkWindowSystem::MinimizeApplicationImpl()
     if (GtkNativeWindow* window = MainWindow()) window->Iconify();
 }
 
+void GtkWindowSystem::BringApplicationToFrontImpl()
+{
+    GtkNativeWindow* window = MainWindow();
+    if (window == nullptr || !window->IsVisible()) return;
+    window->Present();
+}
+
 std::unique_ptr<NativeWindow> GtkWindowSystem::CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                                     WindowEvents& events)
 {

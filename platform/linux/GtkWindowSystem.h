@@ -30,6 +30,7 @@ private:
     void InitializeImpl() override;
     void SetApplicationTitleImpl(const std::string& title) override;
     void MinimizeApplicationImpl() override;
+    void BringApplicationToFrontImpl() override;
     std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                        WindowEvents& events) override;
     void VirtualScreenSizeImpl(int& width, int& height) override;

@@ -19,6 +19,8 @@
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/DetachedProcess.h"
 #include "platform/linux/GameCommand.h"
+#include "platform/linux/RuntimeFolderObject.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace platform::linux_os {
 
@@ -192,7 +194,17 @@ int LinuxPlatform::ShellOpenDefault(const std::string& file, const std::string& 
     return OpenWithDefaultApplication(file, directory);
 }
 
-NamedObjectResult LinuxPlatform::OpenNamedObject(const std::string& name) { return OpenAbstractSocketObject(name); }
+// The runtime folder is the user's own whatever network namespace a sandbox
+// gives the copy; the abstract name serves sessions that have none.
+NamedObjectResult LinuxPlatform::OpenNamedObject(const std::string& name)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && !name.empty()) {
+        UniqueFd folder = OpenRuntimeFolder(runtime);
+        if (folder.Valid()) return OpenRuntimeFolderObject(std::move(folder), runtime, name);
+    }
+    return OpenAbstractSocketObject(name);
+}
 
 std::optional<VersionStrings> LinuxPlatform::ReadVersionStrings(const std::string& path)
 {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "platform/common/AsciiCase.h"
 
@@ -11,11 +13,14 @@ namespace {
 
 std::string Upper(std::string s) { return ascii::ToUpper(std::move(s)); }
 
-// Names held by any fake in this process, so two "copies" see each other.
-std::set<std::string>& HeldNames()
+class FakeNamedObject;
+
+// Names held by any fake in this process, with their holders, so two
+// "copies" see each other.
+std::map<std::string, FakeNamedObject*>& Holders()
 {
-    static std::set<std::string> names;
-    return names;
+    static std::map<std::string, FakeNamedObject*> holders;
+    return holders;
 }
 
 class FakeNamedObject : public NamedObject {
@@ -23,13 +28,31 @@ public:
     explicit FakeNamedObject(std::string name) : name_(std::move(name)) {}
     ~FakeNamedObject() override
     {
-        if (owner_) HeldNames().erase(name_);
+        if (owner_) Holders().erase(name_);
     }
-    void MakeOwner() { owner_ = true; }
+    void MakeOwner()
+    {
+        owner_ = true;
+        Holders()[name_] = this;
+    }
+
+    void AnswerCalls(std::function<void()> call) override
+    {
+        if (owner_) answer_ = std::move(call);
+    }
+    // Both copies live in this process: the holder answers at once.
+    bool CallHolder() override
+    {
+        auto it = Holders().find(name_);
+        if (owner_ || it == Holders().end()) return false;
+        if (it->second->answer_) it->second->answer_();
+        return true;
+    }
 
 private:
     std::string name_;
     bool owner_ = false;
+    std::function<void()> answer_;
 };
 
 }  // namespace
@@ -211,7 +234,7 @@ NamedObjectResult FakePlatform::OpenNamedObject(const std::string& name)
     NamedObjectResult result;
     if (failNamedObjects) return result;
     auto object = std::make_unique<FakeNamedObject>(name);
-    result.alreadyExisted = !HeldNames().insert(name).second;
+    result.alreadyExisted = Holders().count(name) != 0;
     if (!result.alreadyExisted) object->MakeOwner();
     result.object = std::move(object);
     return result;

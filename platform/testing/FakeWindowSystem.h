@@ -85,6 +85,7 @@ public:
     void Initialize() override { ++initializeCalls; }
     void SetApplicationTitle(const std::string& title) override { titles.push_back(title); }
     void MinimizeApplication() override { ++minimizeCalls; }
+    void BringApplicationToFront() override { ++bringToFrontCalls; }
 
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override
@@ -122,7 +123,7 @@ public:
     FakeNativeWindow* LastWindow() const { return windows.empty() ? nullptr : windows.back(); }
 
     int screenWidth = 1920, screenHeight = 1080;
-    int initializeCalls = 0, minimizeCalls = 0, loopRuns = 0, quitPosted = 0;
+    int initializeCalls = 0, minimizeCalls = 0, bringToFrontCalls = 0, loopRuns = 0, quitPosted = 0;
     std::vector<std::string> titles;
     std::vector<RecordedMessageBox> messageBoxes;
     std::function<void(const RecordedMessageBox&)> onMessageBox;

@@ -1,5 +1,7 @@
 #include "platform/windows/WinNamedMutex.h"
 
+#include "platform/windows/WinWindowSystem.h"
+
 namespace platform::windows {
 
 NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
@@ -13,5 +15,7 @@ NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
     if (handle != nullptr) result.object = std::make_unique<WinNamedMutex>(handle);
     return result;
 }
+
+bool WinNamedMutex::CallHolder() { return WinWindowSystem::BringOtherCopyForward(); }
 
 }  // namespace platform::windows

@@ -18,6 +18,10 @@ public:
     // GetLastError, which says whether the name already existed.
     static NamedObjectResult CreateOrOpen(const std::string& name);
 
+    // A mutex carries no messages: the calling copy finds the holder's
+    // window itself and brings it forward.
+    bool CallHolder() override;
+
 private:
     WinHandle handle_;
 };

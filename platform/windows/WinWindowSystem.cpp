@@ -102,6 +102,62 @@ void WinWindowSystem::MinimizeApplicationImpl()
     ::ShowWindow(applicationWindow_, SW_MINIMIZE);
 }
 
+namespace {
+
+// Restores a minimised application and brings its main window forward. The
+// application window carries the minimised state; the main window, which it
+// owns, is the one that takes the keyboard.
+void Restore(HWND application, HWND main)
+{
+    if (::IsIconic(application)) ::ShowWindow(application, SW_RESTORE);
+    HWND target = main != nullptr && ::IsWindowVisible(main) ? main : application;
+    ::SetForegroundWindow(target);
+    ::BringWindowToTop(target);
+}
+
+}  // namespace
+
+void WinWindowSystem::BringApplicationToFrontImpl()
+{
+    if (!applicationWindow_ || !::IsWindowVisible(applicationWindow_)) return;
+    Restore(applicationWindow_, mainWindow_ ? mainWindow_->Handle() : nullptr);
+}
+
+bool WinWindowSystem::BringOtherCopyForward()
+{
+    const DWORD self = ::GetCurrentProcessId();
+    HWND application = nullptr;
+    DWORD holder = 0;
+    // Every copy of the launcher is guarded by the same name whatever its
+    // title, so any other process's shown window of this class is the copy
+    // that keeps this one from running.
+    for (HWND w = ::FindWindowExA(nullptr, nullptr, kApplicationClassName, nullptr); w != nullptr;
+         w = ::FindWindowExA(nullptr, w, kApplicationClassName, nullptr)) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(w, &process);
+        if (process != self && ::IsWindowVisible(w)) {
+            application = w;
+            holder = process;
+            break;
+        }
+    }
+    if (application == nullptr) return false;
+    HWND main = nullptr;
+    for (HWND w = ::FindWindowExA(nullptr, nullptr, WinMainWindow::kClassName, nullptr); w != nullptr;
+         w = ::FindWindowExA(nullptr, w, WinMainWindow::kClassName, nullptr)) {
+        if (::GetWindow(w, GW_OWNER) == application) {
+            main = w;
+            break;
+        }
+    }
+    // This copy was just started by the user and may move the foreground;
+    // passing that right on lets the other copy's own activation (its
+    // focus handling) go through as well.
+    ::AllowSetForegroundWindow(holder);
+    Restore(application, main);
+    return true;
+}
+
 void WinWindowSystem::ShowApplicationWindow()
 {
     if (::IsWindowVisible(applicationWindow_)) return;

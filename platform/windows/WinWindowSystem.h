@@ -24,6 +24,13 @@ public:
 
     HWND ApplicationWindow() const { return applicationWindow_; }
 
+    // Brings forward the window of another copy of the launcher in this
+    // session: the first shown application window of this program's class
+    // that belongs to another process, restored when minimised, with its main
+    // window made the foreground window. False when there is none (that copy
+    // may not have shown its window yet).
+    static bool BringOtherCopyForward();
+
     // Called by the main window as it comes and goes.
     void MainWindowCreated(WinMainWindow& window);
     void MainWindowDestroyed(WinMainWindow& window);
@@ -38,6 +45,7 @@ private:
     void InitializeImpl() override;
     void SetApplicationTitleImpl(const std::string& title) override;
     void MinimizeApplicationImpl() override;
+    void BringApplicationToFrontImpl() override;
     std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                        WindowEvents& events) override;
     void VirtualScreenSizeImpl(int& width, int& height) override;

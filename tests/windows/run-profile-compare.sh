@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The system's profile functions (Wine's GetPrivateProfileStringA) against our
 # own profile reader, over one table of generated settings files.
 # Usage: run-profile-compare.sh <win64-build-dir> [-v]
@@ -7,6 +7,6 @@ build_dir=${1:?usage: run-profile-compare.sh <win64-build-dir> [-v]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 
-. "$here/wine-session.sh"
+source "$here/wine-session.sh"
 cd "$build_dir/tests/windows"
 wine_run 300 ./ProfileCompare.exe "$@"

@@ -391,6 +391,56 @@ TEST_F(MainFormTest, AnIncompleteGameFolderKeepsTheStoredTitle)
     EXPECT_EQ(app->Title(), "World of Warcraft");
 }
 
+// A copy that asks to end during start-up does all of its start-up work but
+// never shows its window, and its news panel asks for no page.
+TEST_F(MainFormTest, ACopyToldToEndDuringStartUpNeverShowsItsWindow)
+{
+    struct Case {
+        const char* what;
+        bool otherCopyRuns;
+        bool gameFolderComplete;
+        std::size_t boxes;
+        bool realmListWritten;
+    } cases[] = {
+        {"a second copy", true, true, 0, true},
+        {"an incomplete game folder", false, false, 1, false},
+    };
+    const std::string realmList = kFolder + "Data\\enGB\\realmlist.wtf";
+    for (const Case& c : cases) {
+        if (os.FileContent(realmList)) os.Remove(realmList);
+        std::unique_ptr<platform::NamedObject> firstCopy;
+        if (c.otherCopyRuns) firstCopy = os.OpenNamedObject("World of Warcraft").object;
+        if (!c.gameFolderComplete) os.Remove(kFolder + "Wow.exe");
+        ws.messageBoxes.clear();
+        ws.bringToFrontCalls = 0;
+
+        CreateAndShow();
+        EXPECT_EQ(ws.messageBoxes.size(), c.boxes) << c.what;
+        EXPECT_EQ(Window().showCalls, 0) << c.what;
+        EXPECT_FALSE(frmMain->Visible()) << c.what;
+        for (auto* view : Window().browsers) EXPECT_TRUE(view->navigations.empty()) << c.what;
+        EXPECT_EQ(os.FileContent(realmList) == launcher::RealmListBytes("tolvendrik.com", "eu"), c.realmListWritten)
+            << c.what;
+        app.reset();
+        frmMain = nullptr;
+        launcher::State = {};
+        os.AddFile(kFolder + "Wow.exe");
+    }
+}
+
+// The first copy's guard answers a later copy's call by bringing the window
+// forward; the later copy asks before it ends.
+TEST_F(MainFormTest, ASecondStartBringsTheFirstWindowForward)
+{
+    CreateAndShow();
+    ASSERT_TRUE(Window().shown);
+    EXPECT_EQ(ws.bringToFrontCalls, 0);
+    auto second = os.OpenNamedObject("World of Warcraft");
+    ASSERT_TRUE(second.alreadyExisted);
+    EXPECT_TRUE(second.object->CallHolder());
+    EXPECT_EQ(ws.bringToFrontCalls, 1);
+}
+
 TEST_F(MainFormTest, ARealmListThatCannotBeWrittenIsReportedAndTheWindowStillOpens)
 {
     os.AddFile(kFolder + "Data\\enGB\\realmlist.wtf", "old", platform::faReadOnly);

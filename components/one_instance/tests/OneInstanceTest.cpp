@@ -9,8 +9,12 @@
 #include "platform/testing/FakeWindowSystem.h"
 
 #ifdef TOLV_WITH_SYSTEM_PLATFORM
+#include <glib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 #endif
 
 namespace components {
@@ -43,6 +47,8 @@ private:
             ++count_;
         }
         ~Counted() override { --count_; }
+        void AnswerCalls(std::function<void()> call) override { inner_->AnswerCalls(std::move(call)); }
+        bool CallHolder() override { return inner_->CallHolder(); }
 
     private:
         std::unique_ptr<platform::NamedObject> inner_;
@@ -126,6 +132,27 @@ TEST_P(GuardOutcome, TerminatesOnlyWhenActiveAndNotAlone)
 INSTANTIATE_TEST_SUITE_P(Cases, GuardOutcome, ::testing::ValuesIn(kOutcomes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second copy that ends itself asks the first to come forward; the first
+// answers by bringing the application's window to the front.
+TEST_F(Guard, ASecondCopyThatEndsCallsTheFirstForward)
+{
+    struct Case {
+        const char* what;
+        bool secondActive;
+        int broughtForward;
+    } cases[] = {
+        {"a second copy that ends", true, 1},
+        {"an inactive second copy runs on and calls nobody", false, 0},
+    };
+    for (const Case& c : cases) {
+        ws.bringToFrontCalls = 0;
+        auto first = LoadGuard();
+        EXPECT_EQ(ws.bringToFrontCalls, 0) << c.what << ": the first copy calls nobody";
+        auto second = LoadGuard(c.secondActive);
+        EXPECT_EQ(ws.bringToFrontCalls, c.broughtForward) << c.what;
+    }
+}
+
 TEST_F(Guard, LongTitleNamesTheObjectAfterItsFirst256Characters)
 {
     std::string title;
@@ -201,6 +228,18 @@ TEST_F(GuardOnThisSystem, SecondCopyEndsWhileTheFirstRunsAndNotAfter)
     EXPECT_TRUE(CopyInAnotherProcessEnds()) << "while the first copy runs";
     first.reset();
     EXPECT_FALSE(CopyInAnotherProcessEnds()) << "after the first copy ended";
+}
+
+TEST_F(GuardOnThisSystem, TheFirstCopyComesForwardFromItsLoopWhenASecondStarts)
+{
+    auto first = LoadGuard();
+    ASSERT_TRUE(CopyInAnotherProcessEnds());
+    // The call waits for the first copy's message loop.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ws.bringToFrontCalls == 0 && std::chrono::steady_clock::now() < end) {
+        if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(ws.bringToFrontCalls, 1);
 }
 #endif
 

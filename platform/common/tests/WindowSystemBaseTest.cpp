@@ -35,6 +35,7 @@ private:
     }
     void SetApplicationTitleImpl(const std::string& title) override { log.push_back("title " + title); }
     void MinimizeApplicationImpl() override {}
+    void BringApplicationToFrontImpl() override {}
     std::unique_ptr<platform::NativeWindow> CreateMainWindowImpl(int, int, platform::SurfaceView,
                                                                  platform::WindowEvents&) override
     {

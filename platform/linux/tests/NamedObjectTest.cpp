@@ -1,30 +1,106 @@
 // The named object that marks a running copy of the launcher: created by the
-// first holder, seen by later ones, gone with its creator however it ended.
+// first holder, seen by later ones, gone with its creator however it ended;
+// and the call that asks the holder to come forward. Each case runs with a
+// runtime folder and, as in a session without one, on the abstract name.
 #include "platform/linux/AbstractSocketObject.h"
 
+#include <glib.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/linux/HolderCalls.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/RuntimeFolderObject.h"
 #include "platform/linux/tests/LinuxTestSupport.h"
 
 namespace platform::linux_os {
 namespace {
 
 using testing::RunInChild;
+using testing::TempFolder;
 
 // Names private to this test run, so that parallel runs and a launcher that
 // happens to be running do not meet.
 std::string UniqueName(const std::string& base) { return "test-" + std::to_string(::getpid()) + "-" + base; }
 
-class NamedObjects : public ::testing::Test {
+// XDG_RUNTIME_DIR set to `value`, or removed when there is none, for the
+// length of a test.
+class ScopedRuntimeFolder {
+public:
+    explicit ScopedRuntimeFolder(const std::optional<std::string>& value)
+    {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        if (value)
+            ::setenv("XDG_RUNTIME_DIR", value->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    ~ScopedRuntimeFolder()
+    {
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+mode_t ModeOfLock(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Runs the GUI thread's main loop until `done` or a generous limit.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Lets the main loop run a little, for calls that must not come.
+void PumpFor(std::chrono::milliseconds span)
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end)
+        if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+enum class Where { RuntimeFolder, AbstractName };
+
+class NamedObjects : public ::testing::TestWithParam<Where> {
 protected:
+    bool InRuntimeFolder() const { return GetParam() == Where::RuntimeFolder; }
+    std::string RuntimePath() { return runtime.MakeFolder("runtime", 0700); }
+
+    TempFolder runtime;
+    ScopedRuntimeFolder runtimeVariable{InRuntimeFolder() ? std::optional<std::string>(RuntimePath()) : std::nullopt};
     LinuxPlatform os;
 };
 
-TEST_F(NamedObjects, FirstCreatesSecondFindsAndTheNameGoesWithTheCreator)
+INSTANTIATE_TEST_SUITE_P(Both, NamedObjects, ::testing::Values(Where::RuntimeFolder, Where::AbstractName),
+                         [](const auto& info) {
+                             return info.param == Where::RuntimeFolder ? "RuntimeFolder" : "AbstractName";
+                         });
+
+TEST_P(NamedObjects, FirstCreatesSecondFindsAndTheNameGoesWithTheCreator)
 {
     const std::string name = UniqueName("World of Warcraft");
     auto first = os.OpenNamedObject(name);
@@ -41,7 +117,7 @@ TEST_F(NamedObjects, FirstCreatesSecondFindsAndTheNameGoesWithTheCreator)
     EXPECT_FALSE(third.alreadyExisted) << "free again once its creator let go";
 }
 
-TEST_F(NamedObjects, NameOfAKilledHolderIsFreeAgain)
+TEST_P(NamedObjects, NameOfAKilledHolderIsFreeAgain)
 {
     const std::string name = UniqueName("killed");
     int ready[2];
@@ -67,9 +143,117 @@ TEST_F(NamedObjects, NameOfAKilledHolderIsFreeAgain)
     auto after = os.OpenNamedObject(name);
     ASSERT_NE(after.object, nullptr);
     EXPECT_FALSE(after.alreadyExisted);
+
+    // What the killed holder left behind does not take the calls.
+    int calls = 0;
+    after.object->AnswerCalls([&] { ++calls; });
+    auto caller = os.OpenNamedObject(name);
+    ASSERT_TRUE(caller.alreadyExisted);
+    EXPECT_TRUE(caller.object->CallHolder());
+    EXPECT_TRUE(PumpUntil([&] { return calls == 1; })) << "the new holder answers";
 }
 
-TEST_F(NamedObjects, NamesOfOtherUsersAreTheirOwn)
+TEST_P(NamedObjects, ACallReachesTheHolderOnItsMainLoop)
+{
+    const std::string name = UniqueName("calls");
+    auto holder = os.OpenNamedObject(name);
+    ASSERT_FALSE(holder.alreadyExisted);
+    int calls = 0;
+    holder.object->AnswerCalls([&] { ++calls; });
+    EXPECT_FALSE(holder.object->CallHolder()) << "the holder has nobody to call";
+
+    auto second = os.OpenNamedObject(name);
+    auto third = os.OpenNamedObject(name);
+    ASSERT_TRUE(second.alreadyExisted && third.alreadyExisted);
+    EXPECT_TRUE(second.object->CallHolder());
+    EXPECT_TRUE(third.object->CallHolder());
+    EXPECT_EQ(calls, 0) << "answered from the loop, not inside the call";
+    EXPECT_TRUE(PumpUntil([&] { return calls == 2; })) << calls;
+
+    holder.object.reset();
+    EXPECT_FALSE(second.object->CallHolder()) << "nobody answers once the holder has gone";
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_P(NamedObjects, OnlyAWholeRequestFromThisUserCalls)
+{
+    const std::string name = UniqueName("requests");
+    auto holder = os.OpenNamedObject(name);
+    int calls = 0;
+    holder.object->AnswerCalls([&] { ++calls; });
+    UnixAddress address;
+    if (InRuntimeFolder())
+        ASSERT_TRUE(MakePathAddress(runtime / ("runtime/" + RuntimeFileStem(::getuid(), name) + ".socket"), address));
+    else
+        address = MakeAbstractAddress(AbstractSocketAddress(::getuid(), name));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // sent one by one, the loop running in between
+        int calls;
+    } cases[] = {
+        {"the request", {"present\n"}, 1},
+        {"the request in pieces", {"pre", "sent", "\n"}, 1},
+        {"nothing said", {}, 0},
+        {"a cut request", {"pres"}, 0},
+        {"no line end", {"present"}, 0},
+        {"another word", {"quit\n"}, 0},
+        {"more than the request", {"present\nagain"}, 0},
+        {"a flood", {std::string(1000, 'x')}, 0},
+    };
+    for (const Case& c : cases) {
+        calls = 0;
+        {
+            UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            ASSERT_EQ(::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length), 0)
+                << c.what;
+            for (const std::string& piece : c.pieces) {
+                ASSERT_EQ(::send(socket.Get(), piece.data(), piece.size(), MSG_NOSIGNAL),
+                          static_cast<ssize_t>(piece.size()));
+                PumpFor(std::chrono::milliseconds(20));
+            }
+        }
+        PumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+
+    // Anybody may connect to an abstract name; in the runtime folder the
+    // folder's permissions keep other users out already.
+    if (::geteuid() != 0 || InRuntimeFolder()) return;
+    calls = 0;
+    TOLV_EXPECT_CHILD_OK(RunInChild([&]() -> std::string {
+        if (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0) return "setuid failed";
+        return SendComeForward(address) ? "" : "could not connect";
+    }));
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls, 0) << "another user's request";
+}
+
+// Abstract names belong to a network namespace, and sandboxes start programs
+// in namespaces of their own; the runtime folder is the same for all of them.
+TEST_P(NamedObjects, ACopyInAnotherNetworkNamespaceMeetsTheHolderInTheRuntimeFolder)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
+    const std::string name = UniqueName("sandboxed");
+    auto holder = os.OpenNamedObject(name);
+    ASSERT_FALSE(holder.alreadyExisted);
+    int calls = 0;
+    holder.object->AnswerCalls([&] { ++calls; });
+    const bool meet = InRuntimeFolder();
+    TOLV_EXPECT_CHILD_OK(RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNET) != 0) return "skip: no network namespace here";
+        LinuxPlatform childOs;
+        auto copy = childOs.OpenNamedObject(name);
+        if (!copy.object) return "no object";
+        if (copy.alreadyExisted != meet) return meet ? "the holder was not seen" : "the abstract name crossed";
+        if (meet && !copy.object->CallHolder()) return "the holder could not be called";
+        return "";
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return calls == (meet ? 1 : 0); }));
+}
+
+TEST_P(NamedObjects, NamesOfOtherUsersAreTheirOwn)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     const std::string name = UniqueName("per user");
@@ -84,7 +268,7 @@ TEST_F(NamedObjects, NamesOfOtherUsersAreTheirOwn)
     }));
 }
 
-TEST_F(NamedObjects, DistinctNamesDoNotMeet)
+TEST_P(NamedObjects, DistinctNamesDoNotMeet)
 {
     const std::string longBase = UniqueName(std::string(250, 'n'));
     struct Case {
@@ -106,7 +290,7 @@ TEST_F(NamedObjects, DistinctNamesDoNotMeet)
     }
 }
 
-TEST_F(NamedObjects, EmptyNameNamesNothing)
+TEST_P(NamedObjects, EmptyNameNamesNothing)
 {
     auto first = os.OpenNamedObject("");
     auto second = os.OpenNamedObject("");
@@ -114,6 +298,102 @@ TEST_F(NamedObjects, EmptyNameNamesNothing)
     ASSERT_NE(second.object, nullptr);
     EXPECT_FALSE(first.alreadyExisted);
     EXPECT_FALSE(second.alreadyExisted);
+}
+
+TEST(RuntimeFolderObject, FilesAreNamedAfterTheHashOfTheNameOnly)
+{
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder("runtime", 0700);
+    ScopedRuntimeFolder variable(folder);
+    LinuxPlatform os;
+    const std::string names[] = {"World of Warcraft", "../../escape", "a/b", "/absolute", std::string("nul\0byte", 8),
+                                 std::string(300, 'T')};
+    for (const std::string& name : names) {
+        auto held = os.OpenNamedObject(name);
+        ASSERT_NE(held.object, nullptr);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
+        const std::string stem = RuntimeFileStem(::getuid(), name);
+        EXPECT_EQ(files, (std::vector<std::string>{stem + ".lock", stem + ".socket"})) << name;
+        EXPECT_EQ(stem.size(), std::string("tolvendrik--").size() + std::to_string(::getuid()).size() + 32) << name;
+        EXPECT_EQ(stem.find_first_not_of("tolvendrik-0123456789abcdef"), std::string::npos) << stem;
+        EXPECT_EQ(ModeOfLock(folder + "/" + stem + ".lock"), 0600u) << name;
+        held.object.reset();
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + stem + ".socket")) << "the holder takes its socket along";
+        std::filesystem::remove(folder + "/" + stem + ".lock");
+    }
+    EXPECT_NE(RuntimeFileStem(1000, "World of Warcraft"), RuntimeFileStem(1001, "World of Warcraft"));
+    EXPECT_NE(RuntimeFileStem(1000, "World of Warcraft"), RuntimeFileStem(1000, "world of warcraft"));
+}
+
+TEST(RuntimeFolderObject, OnlyAFolderOfThisUserThatNobodyElseWritesIsUsed)
+{
+    TempFolder temp;
+    struct Case {
+        const char* what;
+        std::string path;
+        bool used;
+    } cases[] = {
+        {"private folder", temp.MakeFolder("private", 0700), true},
+        {"readable by others", temp.MakeFolder("readable", 0755), true},
+        {"writable by the group", temp.MakeFolder("group", 0770), false},
+        {"writable by all", temp.MakeFolder("all", 01777), false},
+        {"missing", temp / "missing", false},
+        {"a file", temp.Write("file", "x"), false},
+        {"relative", "runtime", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OpenRuntimeFolder(c.path).Valid(), c.used) << c.what;
+
+    if (::geteuid() != 0) return;
+    const std::string theirs = temp.MakeFolder("theirs", 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), testing::kNobody, testing::kNobody), 0);
+    EXPECT_FALSE(OpenRuntimeFolder(theirs).Valid()) << "another user's folder";
+}
+
+// Whatever sits under the lock file's name, opening it neither blocks nor
+// follows it elsewhere, and the guard plays safe.
+TEST(RuntimeFolderObject, SomethingElseUnderTheLockNameGivesNoObject)
+{
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder("runtime", 0700);
+    ScopedRuntimeFolder variable(folder);
+    const std::string target = temp.Write("elsewhere", "keep");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }},
+        {"a link to a file", [&](const std::string& p) { ::symlink(target.c_str(), p.c_str()); }},
+    };
+    LinuxPlatform os;
+    for (const Case& c : cases) {
+        const std::string name = UniqueName(c.what);
+        c.make(folder + "/" + RuntimeFileStem(::getuid(), name) + ".lock");
+        auto result = os.OpenNamedObject(name);
+        EXPECT_EQ(result.object, nullptr) << c.what;
+    }
+    EXPECT_EQ(testing::ReadFile(target), "keep");
+}
+
+TEST(RuntimeFolderObject, ALongFolderPathStillCarriesTheCall)
+{
+    TempFolder temp;
+    const std::string folder = temp.MakeFolder(std::string(60, 'a') + "/" + std::string(60, 'b'), 0700);
+    ASSERT_GT(folder.size(), sizeof(sockaddr_un::sun_path));
+    ScopedRuntimeFolder variable(folder);
+    LinuxPlatform os;
+    const std::string name = UniqueName("long");
+    auto holder = os.OpenNamedObject(name);
+    ASSERT_FALSE(holder.alreadyExisted);
+    int calls = 0;
+    holder.object->AnswerCalls([&] { ++calls; });
+    auto caller = os.OpenNamedObject(name);
+    ASSERT_TRUE(caller.alreadyExisted);
+    EXPECT_TRUE(caller.object->CallHolder());
+    EXPECT_TRUE(PumpUntil([&] { return calls == 1; }));
 }
 
 TEST(AbstractSocketAddress, FitsTheAddressAndKeepsShortNamesReadable)
