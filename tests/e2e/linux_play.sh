@@ -8,27 +8,15 @@
 # Usage: linux_play.sh LAUNCHER WOW_EXE
 #   LAUNCHER  the built Launcher program
 #   WOW_EXE   a Windows executable whose FileVersion is "3, 3, 5, 12340"
+# E2E_LAYOUT names the form's layout file, which the build writes as
+# ui/MainFormLayout.txt.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 launcher=$(realpath "${1:?launcher program}")
 wow=$(realpath "${2:?game executable with a version resource}")
-failures=0
-passes=0
 title="Tolvendrik 3.3.5.12340"
-
-check() {  # check WHAT ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        passes=$((passes + 1))
-        return 0
-    fi
-    failures=$((failures + 1))
-    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
-    return 1
-}
-
-alive() { kill -0 "$1" 2>/dev/null && [[ $(ps -o stat= -p "$1") != Z* ]] && echo yes || echo no; }
 
 # A game folder with blanks in its path: the launcher, Wow.exe, Data and the
 # settings given (the news page is empty: no network).
@@ -58,42 +46,51 @@ SCRIPT
     chmod 755 "$1"
 }
 
+# The command line must work where there is no display at all.
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
+
 # Starts the launcher of a game folder from another folder; sets $pid,
-# $journal and the window's place $wx $wy.
+# $journal, $main and the window's place $wx $wy. Returns once the window
+# has painted its first frame: only then does it take a click as a user
+# would give it.
 start_launcher() {  # start_launcher DIR [ENV...]
     local dir=$1
     shift
     journal="$dir/journal.log"
     : >"$journal"
-    cd "$E2E_TMP"
-    e2e_spawn env TOLVENDRIK_TEST_JOURNAL="$journal" "$@" "$dir/Launcher"
+    e2e_spawn env -C "$E2E_TMP" TOLVENDRIK_TEST_JOURNAL="$journal" "$@" "$dir/Launcher"
     pid=$E2E_LAST_PID
-    e2e_poll 20 "the window shown" grep -m1 -P '^shown\t' "$journal" >/dev/null || return 1
+    e2e_wait_journal "$journal" '^shown\t' 20 || return 1
     main=$(e2e_wait_window_pid "$pid" 20) || return 1
-    sleep 1
+    e2e_wait_journal "$journal" '^painted$' 20 || return 1
     read -r wx wy _ _ < <(e2e_window_geometry "$main")
 }
 
-click_play() { xdotool mousemove $((wx + 679 + 52)) $((wy + 533 + 38)) click 1; }
+click() {  # click CONTROL
+    local x y
+    read -r x y < <(e2e_layout_centre "$1")
+    xdotool mousemove $((wx + x)) $((wy + y)) click 1
+}
 
 boxes() { grep -c '^messagebox' "$journal"; }
+boxes_at_least() { (($(boxes) >= $1)); }
 
 # The box: the launcher's visible window that is not its main window (both
 # carry the application title).
 the_box() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$main" | head -1; }
 
+# A box takes keys only once its toolkit has given it the focus, which may be
+# a moment after it shows: Enter goes again until the box has left the screen.
 close_box() {
-    local box
+    local box deadline=$((SECONDS + 10))
     box=$(e2e_poll 10 "the message box on screen" the_box) || return 1
-    sleep 0.3
-    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null || xdotool key --window "$box" Return
-    e2e_poll 10 "the box to close" sh -c "xdotool search --onlyvisible --pid $pid | grep -qvx $main || echo closed" \
-        >/dev/null
-}
-
-stop_launcher() {
-    kill "$1" 2>/dev/null
-    e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
+    while ((SECONDS < deadline)); do
+        xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
+            xdotool key --window "$box" Return 2>/dev/null
+        e2e_wait_unmapped "$box" 1 2>/dev/null && return 0
+    done
+    echo "e2e: the message box did not close" >&2
+    return 1
 }
 
 e2e_init
@@ -102,92 +99,86 @@ export HOME="$E2E_TMP/home"
 unset WINE WINEPREFIX
 
 # --- The command line, with no display at all -----------------------------
-# (In subshells, which hand their counts back through a file.)
-echo "0 1" >"$E2E_TMP/counts"
-(
-    unset DISPLAY WAYLAND_DISPLAY
-    out=$("$launcher" --help 2>"$E2E_TMP/err")
-    check "--help: exit code" "$?" 0
-    check "--help: usage line" "$(head -1 <<<"$out")" "Usage: $(basename "$launcher") [OPTION]"
-    check "--help: nothing on stderr" "$(cat "$E2E_TMP/err")" ""
-    out=$("$launcher" --version 2>"$E2E_TMP/err")
-    check "--version: exit code" "$?" 0
-    check "--version: text" "$out" "Tolvendrik Launcher 1.0.0"
-    out=$("$launcher" --frobnicate 2>"$E2E_TMP/err")
-    check "unknown option: exit code" "$?" 2
-    check "unknown option: nothing on stdout" "$out" ""
-    check "unknown option: one line on stderr" "$(cat "$E2E_TMP/err")" \
-        "$(basename "$launcher"): unknown option '--frobnicate' (see --help)"
-    echo "$passes $failures" >"$E2E_TMP/counts"
-)
-read -r passes failures <"$E2E_TMP/counts"
+out=$(no_display "$launcher" --help 2>"$E2E_TMP/err")
+check "--help: exit code" "$?" 0
+check "--help: usage line" "$(head -1 <<<"$out")" "Usage: $(basename "$launcher") [OPTION]"
+check "--help: nothing on stderr" "$(cat "$E2E_TMP/err")" ""
+out=$(no_display "$launcher" --version 2>"$E2E_TMP/err")
+check "--version: exit code" "$?" 0
+check "--version: text" "$out" "Tolvendrik Launcher 1.0.0"
+out=$(no_display "$launcher" --frobnicate 2>"$E2E_TMP/err")
+check "unknown option: exit code" "$?" 2
+check "unknown option: nothing on stdout" "$out" ""
+check "unknown option: one line on stderr" "$(cat "$E2E_TMP/err")" \
+    "$(basename "$launcher"): unknown option '--frobnicate' (see --help)"
 
 # --- The desktop entry in a private data folder ----------------------------
-echo "$passes $((failures + 1))" >"$E2E_TMP/counts"
-(
-    unset DISPLAY WAYLAND_DISPLAY
-    export XDG_DATA_HOME="$E2E_TMP/xdg data"
-    mkdir -p "$XDG_DATA_HOME"
-    dir=$(new_game entry 'LauncherTitle=My Realm: 3.3.5!')
-    "$dir/Launcher" --install-desktop-entry >"$E2E_TMP/out" 2>&1
-    check "install: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
-    entry="$XDG_DATA_HOME/applications/my-realm-3-3-5-launcher.desktop"
-    check "install: the files" "$(cd "$XDG_DATA_HOME" && find . -type f | sort | tr '\n' ' ')" \
-        "./applications/my-realm-3-3-5-launcher.desktop ./icons/hicolor/16x16/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/32x32/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/48x48/apps/my-realm-3-3-5-launcher.png "
-    check "install: desktop-file-validate" "$(desktop-file-validate "$entry" 2>&1; echo "rc=$?")" "rc=0"
-    check "install: Name is the title" "$(grep '^Name=' "$entry")" "Name=My Realm: 3.3.5!"
-    check "install: Exec is the launcher's path" "$(grep '^Exec=' "$entry")" "Exec=\"$dir/Launcher\""
-    check "install: Path is its folder" "$(grep '^Path=' "$entry")" "Path=$dir"
-    check "install: Icon is the application id" "$(grep '^Icon=' "$entry")" "Icon=my-realm-3-3-5-launcher"
-    for n in 16 32 48; do
-        check "install: ${n}px icon reads as a PNG of its size" \
-            "$(identify -format '%m %wx%h' "$XDG_DATA_HOME/icons/hicolor/${n}x${n}/apps/my-realm-3-3-5-launcher.png")" \
-            "PNG ${n}x${n}"
-    done
-    touch "$XDG_DATA_HOME/applications/someone-else.desktop"
-    "$dir/Launcher" --remove-desktop-entry >"$E2E_TMP/out" 2>&1
-    check "remove: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
-    check "remove: only what the install wrote is gone" "$(cd "$XDG_DATA_HOME" && find . | sort | tr '\n' ' ')" \
-        ". ./applications ./applications/someone-else.desktop "
-    rm "$XDG_DATA_HOME/applications/someone-else.desktop"
-    "$dir/Launcher" --install-desktop-entry >/dev/null 2>&1
-    "$dir/Launcher" --remove-desktop-entry >/dev/null 2>&1
-    check "remove: nothing is left" "$(find "$XDG_DATA_HOME" -mindepth 1 | wc -l)" "0"
-    echo "$passes $failures" >"$E2E_TMP/counts"
-)
-read -r passes failures <"$E2E_TMP/counts"
+xdg="$E2E_TMP/xdg data"
+mkdir -p "$xdg"
+dir=$(new_game entry 'LauncherTitle=My Realm: 3.3.5!')
+desktop_entry() { no_display XDG_DATA_HOME="$xdg" "$dir/Launcher" "$@"; }
+desktop_entry --install-desktop-entry >"$E2E_TMP/out" 2>&1
+check "install: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
+entry="$xdg/applications/my-realm-3-3-5-launcher.desktop"
+check "install: the files" "$(cd "$xdg" && find . -type f | sort | tr '\n' ' ')" \
+    "./applications/my-realm-3-3-5-launcher.desktop ./icons/hicolor/16x16/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/32x32/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/48x48/apps/my-realm-3-3-5-launcher.png "
+check "install: desktop-file-validate" "$(desktop-file-validate "$entry" 2>&1; echo "rc=$?")" "rc=0"
+check "install: Name is the title" "$(grep '^Name=' "$entry")" "Name=My Realm: 3.3.5!"
+check "install: Exec is the launcher's path" "$(grep '^Exec=' "$entry")" "Exec=\"$dir/Launcher\""
+check "install: Path is its folder" "$(grep '^Path=' "$entry")" "Path=$dir"
+check "install: Icon is the application id" "$(grep '^Icon=' "$entry")" "Icon=my-realm-3-3-5-launcher"
+for n in 16 32 48; do
+    check "install: ${n}px icon reads as a PNG of its size" \
+        "$(identify -format '%m %wx%h' "$xdg/icons/hicolor/${n}x${n}/apps/my-realm-3-3-5-launcher.png")" \
+        "PNG ${n}x${n}"
+done
+touch "$xdg/applications/someone-else.desktop"
+desktop_entry --remove-desktop-entry >"$E2E_TMP/out" 2>&1
+check "remove: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
+check "remove: only what the install wrote is gone" "$(cd "$xdg" && find . | sort | tr '\n' ' ')" \
+    ". ./applications ./applications/someone-else.desktop "
+rm "$xdg/applications/someone-else.desktop"
+desktop_entry --install-desktop-entry >/dev/null 2>&1
+desktop_entry --remove-desktop-entry >/dev/null 2>&1
+check "remove: nothing is left" "$(find "$xdg" -mindepth 1 | wc -l)" "0"
 
 e2e_start_x
 e2e_start_wm
 
 # --- No Wine on PATH: the box, and the launcher stays ----------------------
+# That the launcher stays after the box shows only against a later event:
+# Play again brings a second box, which a launcher that had ended could not.
 dir=$(new_game no-wine)
 if start_launcher "$dir" PATH="$E2E_TMP/no-wine-bin"; then
-    click_play
-    if e2e_poll 15 "the message box" grep -m1 '^messagebox' "$journal" >/dev/null; then
+    click btnPlay
+    if e2e_wait_journal "$journal" '^messagebox\t' 15; then
         check "no wine: the box names wine and the [Linux] Wine key" "$(grep '^messagebox' "$journal")" \
             "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the Wine command "wine": No such file or directory.\n\nInstall Wine, or set the Wine command with the key Wine in the [Linux] section of Launcher.ini.')"
         close_box
-        sleep 1
-        check "no wine: the launcher still runs after the box" "$(alive "$pid")" yes
+        click btnPlay
+        e2e_wait 15 "a second box" boxes_at_least 2
+        check "no wine: the launcher still runs after the box" "$(e2e_alive "$pid")" yes
         check "no wine: no termination was requested" "$(grep -c '^quit' "$journal")" 0
-        click_play
-        e2e_poll 15 "a second box" sh -c "[ \$(grep -c '^messagebox' '$journal') -ge 2 ] && echo yes" >/dev/null
         check "no wine: Play again shows the box again" "$(boxes)" 2
         close_box
+        # After two failed starts the window still closes as usual.
+        click btnExit
+        check "no wine: the close button still ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
+        check "no wine: one termination, the close button's" "$(grep -c '^quit' "$journal")" 1
     else
         check "no wine: a message box" no yes
     fi
-    stop_launcher "$pid"
+    e2e_stop "$pid"
     # The key now names a working command (a path relative to the folder).
     recorder "$dir/tools/wine" "$dir/record.txt"
     printf '[Linux]\nWine=tools/wine\n' >>"$dir/Launcher.ini"
     if start_launcher "$dir" PATH="$E2E_TMP/no-wine-bin"; then
-        click_play
+        click btnPlay
         check "wine set: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
         check "wine set: no box" "$(boxes)" 0
+        e2e_wait_file "$dir/record.txt" 10
         check "wine set: the command ran with the game" \
-            "$(e2e_poll 10 "the record" grep -m2 '^argv=' "$dir/record.txt" | tr '\n' '|')" \
+            "$(grep -m2 '^argv=' "$dir/record.txt" 2>/dev/null | tr '\n' '|')" \
             "argv=$dir/tools/wine|argv=$dir/Wow.exe|"
     else
         check "wine set: the launcher starts" no yes
@@ -203,9 +194,9 @@ recorder "$dir/tools/record" "$dir/record.txt"
 recorder "$HOME/bin/my wine" "$dir/wine-record.txt"
 # An exported prefix is replaced by the setting.
 if start_launcher "$dir" WINEPREFIX=/inherited/prefix PATH=/usr/bin:/bin; then
-    click_play
+    click btnPlay
     check "recording: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
-    if e2e_poll 10 "the record" cat "$dir/record.txt" >/dev/null; then
+    if e2e_wait_file "$dir/record.txt" 10; then
         check "recording: the exact argv, prefix and working folder" "$(cat "$dir/record.txt")" \
             "$(printf '%s\n' "argv=$dir/tools/record" "argv=--tag=two words" "argv=$HOME/bin/my wine" \
                 "argv=$dir/Wow.exe" "argv=-console" "argv=-opengl on" "WINEPREFIX=$dir/my prefix" "cwd=$dir")"
@@ -216,20 +207,23 @@ else
     check "recording: the launcher starts" no yes
 fi
 
-# A wrapper that is not there names the Wrapper key.
+# A wrapper that is not there names the Wrapper key; the launcher stays, as
+# a second box on Play again shows.
 dir=$(new_game no-wrapper '[Linux]' 'Wrapper=gamemoderun-missing --flag')
 if start_launcher "$dir"; then
-    click_play
-    if e2e_poll 15 "the message box" grep -m1 '^messagebox' "$journal" >/dev/null; then
+    click btnPlay
+    if e2e_wait_journal "$journal" '^messagebox\t' 15; then
         check "no wrapper: the box names the wrapper and its key" "$(grep '^messagebox' "$journal")" \
             "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the wrapper command "gamemoderun-missing": No such file or directory.\n\nInstall it, or correct the key Wrapper in the [Linux] section of Launcher.ini.')"
         close_box
-        check "no wrapper: the launcher stays" "$(alive "$pid")" yes
+        click btnPlay
+        e2e_wait 15 "a second box" boxes_at_least 2
+        check "no wrapper: the launcher stays" "$(e2e_alive "$pid")" yes
+        close_box
     else
         check "no wrapper: a message box" no yes
     fi
-    stop_launcher "$pid"
+    e2e_stop "$pid"
 fi
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+e2e_summary
