@@ -65,9 +65,11 @@ for preset in linux-release win32-release win64-release; do
     # A bad brand file stops here, with its file, line and key.
     if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE="$brand_file" \
         -DTOLV_LIBJPEG_TURBO_SOURCE="$jpeg_source" -DTOLV_HOST_TOOLS_DIR="$builds/host-tools" >"$work/$preset.configure.log" 2>&1; then
-        sed -n '/Bad brand file/,/^-- Configuring incomplete/p' "$work/$preset.configure.log" |
-            grep -v '^-- Configuring incomplete' >&2 || true
-        grep -q 'Bad brand file' "$work/$preset.configure.log" || tail -n 30 "$work/$preset.configure.log" >&2
+        if grep -q 'Bad brand file' "$work/$preset.configure.log"; then
+            grep -F -- "$brand_file" "$work/$preset.configure.log" | grep -v '^CMake\|TOLV_BRAND_FILE' >&2 || true
+        else
+            tail -n 30 "$work/$preset.configure.log" >&2
+        fi
         fail "configuring $preset failed; nothing was written to $dist"
     fi
     say "build $preset"
