@@ -128,6 +128,9 @@ GTK 3, WebKitGTK 4.1 and libjpeg-turbo.
 
 The libraries it loads: $needed.
 
+Play starts Wow.exe with Wine: the wine command must be installed (Debian,
+Ubuntu: wine; Fedora: wine; Arch: wine).
+
 Launcher.ini holds the server's addresses; you do not need to change it.
 TEXT
 }
