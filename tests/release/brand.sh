@@ -54,7 +54,7 @@ check "x64: PE32+, a GUI program importing system DLLs only" "$check_pe" "$unpac
 for a in x86 x64; do
     exe=$unpacked/$a/Launcher.exe
     check "$a: at most 1.5 MB" test "$(stat -c %s "$exe")" -le 1572864
-    check "$a: no symbols" sh -c "! x86_64-w64-mingw32-objdump -t '$exe' | grep -q '^\\[ *[0-9]'"
+    check "$a: no symbols" sh -c "x86_64-w64-mingw32-objdump -t '$exe' | grep -qx 'no symbols'"
     check "$a: no link time in the header" sh -c "x86_64-w64-mingw32-objdump -p '$exe' | grep -q '^Time/Date.*Jan  1 .*1970\\|^Time/Date.*00000000'"
     # exiftool reads the version resource on its own.
     check "$a: exiftool: product name" same "$(exiftool -s3 -ProductName "$exe")" "Eversong Vale Launcher"

@@ -19,6 +19,7 @@ check() {  # check WHAT COMMAND...
     else
         failures=$((failures + 1))
         echo "FAIL: $what" >&2
+        return 1
     fi
 }
 same() { [[ $1 == "$2" ]] || { printf '  expected: %q\n  actual:   %q\n' "$2" "$1" >&2; return 1; }; }
