@@ -100,7 +100,7 @@ linux_run() {
     check "Linux: the window is shown" test -n "$wid" || return
     name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F '$title'")
     check "Linux: the window's title is the brand's" same "$name" "$title"
-    check "Linux: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"$'\n'
+    check "Linux: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
     sleep 3
     read -r left top w h <<<"$(e2e_window_geometry "$wid")"
     e2e_screenshot "$work/linux-window.png"
@@ -118,7 +118,7 @@ wine_run_case() (
     local pid=$!
     wid=$(e2e_poll 120 "the launcher's window under Wine" sh -c "xdotool search --onlyvisible --name '^$title\$' | tail -n 1")
     check "Wine: a window with the brand's title is shown" test -n "$wid" || { kill $pid; return; }
-    check "Wine: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"$'\n'
+    check "Wine: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
     sleep 3
     read -r left top w h <<<"$(e2e_window_geometry "$wid")"
     import -display "$DISPLAY" -window root "$work/wine-window.png"
