@@ -19,6 +19,7 @@
 #include "ui/MainForm.h"
 
 #ifndef _WIN32
+#include "Brand.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Settings.h"
 #include "platform/linux/DesktopEntry.h"
@@ -51,7 +52,7 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
         std::fputs(launcher::HelpText(programName).c_str(), stdout);
         return launcher::kExitOk;
     case CommandLineAction::Version:
-        std::fputs(launcher::VersionText(TOLV_LAUNCHER_VERSION).c_str(), stdout);
+        std::fputs(launcher::VersionText(TOLV_BRAND_PRODUCT_NAME, TOLV_BRAND_VERSION).c_str(), stdout);
         return launcher::kExitOk;
     case CommandLineAction::Error:
         std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());

@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained .exe: libgcc, libstdc++ and winpthread are linked in, so
 # no MinGW DLL has to travel beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# No link time in the PE header, so that the same sources give the same bytes.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 
 # Windows XP-era headers hide the calls we use (SetWindowRgn, TrackMouseEvent,
 # the virtual-screen metrics); aim at Windows 7 and later.

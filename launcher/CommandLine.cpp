@@ -63,7 +63,10 @@ std::string HelpText(const std::string& program)
            "Settings are read from the INI file named after the program, beside it.\n";
 }
 
-std::string VersionText(const std::string& version) { return "Tolvendrik Launcher " + version + "\n"; }
+std::string VersionText(const std::string& productName, const std::string& version)
+{
+    return productName + " " + version + "\n";
+}
 
 std::string ApplicationIdOf(const std::string& launcherTitle)
 {

@@ -30,7 +30,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The texts printed for --help and --version; `program` is the name the
 // program was started by.
 std::string HelpText(const std::string& program);
-std::string VersionText(const std::string& version);
+std::string VersionText(const std::string& productName, const std::string& version);
 
 // The launcher's application id, from the launcher title: lower case ASCII
 // letters and digits kept, every run of other characters made one "-" (none

@@ -14,14 +14,13 @@ bool IsSettingsFile(platform::Platform& os, const std::string& path)
     auto found = os.FindEntry(path);
     return found && !(*found & platform::faDirectory);
 }
-
-std::string ServerAddress(const char* path) { return std::string("http://") + kDefaultServerHost + path; }
 }  // namespace
 
-std::string DefaultLauncherURL() { return ServerAddress("/launcher.php"); }
-std::string DefaultOptionsURL() { return ServerAddress("/index.php?module=create"); }
-std::string DefaultRealmURL() { return ServerAddress("/index.php?module=online"); }
-std::string DefaultSupportURL() { return std::string("http://") + kDefaultSocialHost + "/tolvendrik"; }
+// The brand builds the pages' addresses from its host name without the port.
+std::string DefaultLauncherURL() { return TOLV_BRAND_LAUNCHER_URL; }
+std::string DefaultOptionsURL() { return TOLV_BRAND_OPTIONS_URL; }
+std::string DefaultRealmURL() { return TOLV_BRAND_REALM_URL; }
+std::string DefaultSupportURL() { return TOLV_BRAND_SUPPORT_URL; }
 
 std::string SettingsFilePath(const std::string& launcherFolder, const std::string& programFileName)
 {

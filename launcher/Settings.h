@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "Brand.h"
 #include "launcher/LauncherState.h"
 
 namespace launcher {
 
-// The built-in defaults. One host serves the realm list and the web pages.
-inline constexpr const char* kDefaultLauncherTitle = "Tolvendrik";
-inline constexpr const char* kDefaultServerHost = "tolvendrik.com";
-inline constexpr const char* kDefaultSocialHost = "www.facebook.com";
+// The built-in defaults, from the brand the program is built for (by default
+// Tolvendrik). One host serves the realm list and the web pages.
+inline constexpr const char* kDefaultLauncherTitle = TOLV_BRAND_NAME;
+inline constexpr const char* kDefaultServerHost = TOLV_BRAND_HOST;
 
 std::string DefaultLauncherURL();
 std::string DefaultOptionsURL();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Brand.h"
+
 namespace launcher {
 
 // What the start-up work needs of the main window and the application around
@@ -29,8 +31,8 @@ public:
 };
 
 inline constexpr const char* kApplicationTitle = "World of Warcraft";
-inline constexpr const char* kMissingGameText = "Tolvendrik Launcher must be in the same folder with WoW.exe";
-inline constexpr const char* kMissingGameCaption = "Tolvendrik Launcher";
+inline constexpr const char* kMissingGameText = TOLV_BRAND_PRODUCT_NAME " must be in the same folder with WoW.exe";
+inline constexpr const char* kMissingGameCaption = TOLV_BRAND_PRODUCT_NAME;
 
 // The launcher folder: the program's full path up to and including its last
 // folder separator.

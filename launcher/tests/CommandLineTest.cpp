@@ -48,7 +48,7 @@ TEST(HelpText, NamesTheProgramAndEveryOption)
     EXPECT_EQ(help.rfind("Usage: MyLauncher [OPTION]\n", 0), 0u) << help;
     for (const char* option : {"--install-desktop-entry", "--remove-desktop-entry", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    EXPECT_EQ(VersionText("1.2.3"), "Tolvendrik Launcher 1.2.3\n");
+    EXPECT_EQ(VersionText("Tolvendrik Launcher", "1.2.3"), "Tolvendrik Launcher 1.2.3\n");
 }
 
 TEST(ApplicationIdOf, LowerCaseWithRunsOfOtherCharactersMadeOneDash)

@@ -1,0 +1,219 @@
+#!/bin/sh
+# Builds the launcher for one server and writes what its admin hands out:
+#
+#   scripts/release.sh [BRAND_FILE]
+#
+# BRAND_FILE is an INI file with a [Brand] section (Name, Host, and
+# optionally LauncherURL, OptionsURL, RealmURL, SupportURL, Version); without
+# it the built-in Tolvendrik brand is used. Writes to dist/ (or $TOLV_DIST_DIR):
+#
+#   <name>-launcher-<version>-windows-x86.zip
+#   <name>-launcher-<version>-windows-x64.zip
+#   <name>-launcher-<version>-linux-x86_64.tar.gz
+#   SHA256SUMS                     (of every archive in dist/)
+#
+# Builds with the release presets in build/release/<brand>/<preset>, one tree
+# per brand file, so the everyday build trees are left alone. The archives
+# are reproducible: the same brand file and commit give the same bytes
+# (times from the last commit, SOURCE_DATE_EPOCH; fixed order, owners and
+# modes; no time stamp in the Windows programs).
+#
+# Environment: TOLV_DIST_DIR (default dist), TOLV_RELEASE_BUILD_DIR (default
+# build/release), TOLV_LIBJPEG_TURBO_SOURCE (libjpeg-turbo's unpacked source
+# for the Windows builds), JOBS (default 2).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist=${TOLV_DIST_DIR:-$root/dist}
+builds=${TOLV_RELEASE_BUILD_DIR:-$root/build/release}
+jobs=${JOBS:-2}
+say() { echo "== $*" >&2; }
+fail() { echo "release: $*" >&2; exit 1; }
+
+brand_file=
+tree=builtin
+if [ $# -gt 1 ]; then
+    fail "usage: scripts/release.sh [BRAND_FILE]"
+elif [ $# -eq 1 ]; then
+    [ -f "$1" ] && [ -r "$1" ] || fail "$1: no such brand file (or it cannot be read)"
+    brand_file=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    # One build tree per brand file, named after the file.
+    tree=brand-$(basename "$1" | sed 's/\.[^.]*$//' | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9]\{1,\}/-/g')
+fi
+
+# Times in the archives: the last commit's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+export SOURCE_DATE_EPOCH
+# A cache of compiled objects makes the second and later brands quick.
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+fi
+jpeg_source=${TOLV_LIBJPEG_TURBO_SOURCE:-$root/build/third_party/libjpeg-turbo-src}
+if [ ! -f "$jpeg_source/jpeglib.h" ]; then
+    sh "$root/cmake/fetch-libjpeg-turbo-source.sh" "$jpeg_source"
+fi
+
+work=$builds/$tree
+mkdir -p "$work"
+cd "$root"
+for preset in linux-release win32-release win64-release; do
+    say "configure $preset ($tree)"
+    # A bad brand file stops here, with its file, line and key.
+    if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE="$brand_file" \
+        -DTOLV_LIBJPEG_TURBO_SOURCE="$jpeg_source" -DTOLV_HOST_TOOLS_DIR="$builds/host-tools" >"$work/$preset.configure.log" 2>&1; then
+        if grep -q 'Bad brand file' "$work/$preset.configure.log"; then
+            grep -F -- "$brand_file" "$work/$preset.configure.log" | grep -v '^CMake\|TOLV_BRAND_FILE' >&2 || true
+        else
+            tail -n 30 "$work/$preset.configure.log" >&2
+        fi
+        fail "configuring $preset failed; nothing was written to $dist"
+    fi
+    say "build $preset"
+    cmake --build "$work/$preset" --target Launcher -j "$jobs" >"$work/$preset.build.log" 2>&1 ||
+        { tail -n 40 "$work/$preset.build.log" >&2; fail "building $preset failed; nothing was written to $dist"; }
+done
+
+# The brand as the build saw it: brand_name (the archives' name part) and
+# brand_version.
+. "$work/linux-release/brand/release.env"
+display_name=$(cat "$work/linux-release/brand/name.txt")
+base=$brand_name-launcher-$brand_version
+ini=$work/linux-release/brand/Launcher.ini
+
+# Everything is put together outside dist/ and moved in at the end.
+stage=$work/stage
+rm -rf "$stage"
+mkdir -p "$stage/out"
+umask 022
+
+crlf() { sed 's/$/\r/'; }
+
+windows_readme() {
+    cat <<TEXT | crlf
+$display_name Launcher $brand_version
+$(echo "$display_name Launcher $brand_version" | sed 's/./=/g')
+
+Put Launcher.exe and Launcher.ini into your World of Warcraft folder, beside
+Wow.exe and the Data folder, and start the game with Launcher.exe from now on.
+
+The launcher shows the news of $display_name, sets the game's realm list to
+the server, and starts the game when you press Play. Options, Realm and
+Support open the server's pages in your web browser.
+
+Launcher.ini holds the server's addresses; you do not need to change it.
+TEXT
+}
+
+linux_readme() {
+    cat <<TEXT
+$display_name Launcher $brand_version for Linux
+$(echo "$display_name Launcher $brand_version for Linux" | sed 's/./=/g')
+
+Put Launcher and Launcher.ini into your World of Warcraft folder, beside
+Wow.exe and the Data folder, and start Launcher from there. It shows the news
+of $display_name, sets the game's realm list to the server, and starts the
+game when you press Play.
+
+It needs an x86-64 Linux with glibc $glibc or newer and these libraries:
+GTK 3, WebKitGTK 4.1 and libjpeg-turbo.
+
+  Debian, Ubuntu:  sudo apt-get install libgtk-3-0 libwebkit2gtk-4.1-0 libjpeg62-turbo
+                   (on Ubuntu: libjpeg-turbo8)
+  Fedora:          sudo dnf install gtk3 webkit2gtk4.1 libjpeg-turbo
+  Arch:            sudo pacman -S gtk3 webkit2gtk-4.1 libjpeg-turbo
+
+The libraries it loads: $needed.
+
+Play starts Wow.exe with Wine: the wine command must be installed (Debian,
+Ubuntu: wine; Fedora: wine; Arch: wine).
+
+Launcher.ini holds the server's addresses; you do not need to change it. Its
+[Linux] section (an example is there, commented out) chooses another Wine,
+a Wine prefix, or a wrapper such as gamemoderun.
+
+To add the launcher with its icon to your desktop's application menu, run
+once from the game folder:
+
+  ./Launcher --install-desktop-entry
+
+and ./Launcher --remove-desktop-entry to take it out again.
+TEXT
+}
+
+# Deterministic zip: files in the order given, the commit's time, fixed modes.
+make_zip() {  # make_zip <zip> <folder> <file>...
+    python3 - "$@" <<'PY'
+import os, sys, time, zipfile
+out, folder, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
+with zipfile.ZipFile(out, "w") as z:
+    for name in names:
+        info = zipfile.ZipInfo(name, date_time=stamp)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.create_system = 3
+        mode = 0o755 if name.endswith(".exe") else 0o644
+        info.external_attr = (0o100000 | mode) << 16
+        with open(os.path.join(folder, name), "rb") as f:
+            z.writestr(info, f.read(), compresslevel=9)
+PY
+}
+
+for arch in x86 x64; do
+    preset=win32-release
+    [ $arch = x64 ] && preset=win64-release
+    dir=$stage/windows-$arch
+    mkdir -p "$dir"
+    cp "$work/$preset/app/Launcher.exe" "$dir/Launcher.exe"
+    cp "$ini" "$dir/Launcher.ini"
+    windows_readme >"$dir/README.txt"
+    make_zip "$stage/out/$base-windows-$arch.zip" "$dir" Launcher.exe Launcher.ini README.txt
+done
+
+dir=$stage/linux/files
+mkdir -p "$dir"
+strip --strip-all -o "$dir/Launcher" "$work/linux-release/app/Launcher"
+chmod 0755 "$dir/Launcher"
+# Linux reads the settings with Unix line ends just the same; the [Linux]
+# section that chooses Wine is there as a commented example.
+{
+    tr -d '\r' <"$ini"
+    cat <<'INI'
+
+; How the game starts on Linux; every key is optional.
+;[Linux]
+; The Wine command: a name looked up on PATH, or a path (relative to this
+; folder, ~/ is the home folder). Default: $WINE, else wine.
+;Wine=wine
+; The Wine prefix folder. Default: the inherited WINEPREFIX, else Wine's own.
+;WinePrefix=~/.wine
+; Commands put before Wine, and extra arguments for Wow.exe: split on blanks,
+; double quotes group.
+;Wrapper=gamemoderun
+;Arguments=
+INI
+} >"$dir/Launcher.ini"
+# The oldest glibc it runs on: the newest symbol version it asks for.
+glibc=$(objdump -T "$dir/Launcher" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -Vu | tail -n 1)
+needed=$(objdump -p "$dir/Launcher" | sed -n 's/^ *NEEDED *//p' | tr '\n' ' ' | sed 's/ $//; s/ /, /g')
+linux_readme >"$dir/README.txt"
+chmod 0644 "$dir/Launcher.ini" "$dir/README.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$dir"/*
+tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
+    -C "$dir" -cf - Launcher Launcher.ini README.txt | gzip -n -9 >"$stage/out/$base-linux-x86_64.tar.gz"
+
+# Into dist/: the archives first, each by a rename, then the sums.
+mkdir -p "$dist"
+for f in "$stage"/out/*; do
+    mv -f "$f" "$dist/"
+done
+(cd "$dist" && ls | grep -E '\.(zip|tar\.gz)$' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS.new &&
+    mv -f SHA256SUMS.new SHA256SUMS)
+rm -rf "$stage"
+say "done: $dist"
+for f in "$base-windows-x86.zip" "$base-windows-x64.zip" "$base-linux-x86_64.tar.gz" SHA256SUMS; do
+    echo "$dist/$f"
+done

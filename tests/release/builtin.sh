@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Without a brand file the release holds today's Tolvendrik launcher: the
+# archives' names, the settings file with today's defaults, the version
+# resource, and the Linux program in a game folder without a settings file
+# titles itself "Tolvendrik", writes the realm list for tolvendrik.com and
+# shows the committed artwork.
+# Usage: builtin.sh ROOT WORK
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$root/tests/e2e/lib.sh"
+
+dist=$work/dist
+rm -rf "$dist"
+if ! check "the release runs" release "$dist"; then
+    cat "$work/release.log"
+    finish
+    exit
+fi
+version=$(sed -n 's/^project(TolvendrikLauncher VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+base=tolvendrik-launcher-$version
+check "the archives are named after Tolvendrik and the project's version" \
+    same "$(cd "$dist" && ls | LC_ALL=C sort | tr '\n' ' ')" \
+    "SHA256SUMS $base-linux-x86_64.tar.gz $base-windows-x64.zip $base-windows-x86.zip "
+
+unpacked=$work/unpacked
+rm -rf "$unpacked"
+mkdir -p "$unpacked"/{x64,linux}
+unzip -q "$dist/$base-windows-x64.zip" -d "$unpacked/x64"
+tar -xzf "$dist/$base-linux-x86_64.tar.gz" -C "$unpacked/linux"
+expected_ini=$'[Options]\r\nLauncherTitle=Tolvendrik\r\nRealmListURL=tolvendrik.com\r\nLauncherURL=http://tolvendrik.com/launcher.php\r\nOptionsURL=http://tolvendrik.com/index.php?module=create\r\nRealmURL=http://tolvendrik.com/index.php?module=online\r\nSupportURL=http://www.facebook.com/tolvendrik\r'
+check "Launcher.ini holds today's defaults" same "$(cat "$unpacked/x64/Launcher.ini")" "$expected_ini"
+check "exiftool: product name" same "$(exiftool -s3 -ProductName "$unpacked/x64/Launcher.exe")" "Tolvendrik Launcher"
+check "exiftool: file version" same "$(exiftool -s3 -FileVersion "$unpacked/x64/Launcher.exe")" "$version.0"
+
+game=$work/game
+rm -rf "$game"
+mkdir -p "$game/Data/enGB"
+cp "$unpacked/linux/Launcher" "$game/"
+cp "$unpacked/x64/Launcher.exe" "$game/Wow.exe"
+e2e_init
+e2e_start_x 1280x1024x24
+e2e_start_wm
+e2e_spawn env -C "$game" "$game/Launcher"
+wid=$(e2e_wait_window_pid "$E2E_LAST_PID" 60)
+if check "the window is shown" test -n "$wid"; then
+    name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F 'Tolvendrik $version.0'")
+    check "the title is Tolvendrik and the version" same "$name" "Tolvendrik $version.0"
+    check "the realm list is for tolvendrik.com" same "$(head -n 1 "$game/Data/enGB/realmlist.wtf")" $'set realmlist tolvendrik.com\r'
+    sleep 3
+    read -r left top w h <<<"$(e2e_window_geometry "$wid")"
+    e2e_screenshot "$work/window.png"
+    convert "$work/window.png" -crop "806x633+$left+$top" +repage "$work/window-only.png"
+    # Away from the news panel and the title text, the window is the
+    # committed background: the foot with the wordmark and the runes.
+    convert "$work/window-only.png" -crop "300x40+330+593" +repage "$work/foot.png"
+    convert "$root/ui/artwork/generated/background.jpg" -crop "300x40+330+593" +repage "$work/foot-committed.png"
+    distance=$(compare -metric RMSE "$work/foot.png" "$work/foot-committed.png" null: 2>&1 | sed 's/ .*//')
+    echo "  distance of the foot to the committed artwork: $distance"
+    check "the window shows the committed artwork" awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
+fi
+finish
