@@ -46,6 +46,8 @@ for a in x86 x64 linux; do
     check "$a: Launcher.ini holds the brand's title" grep -q "^LauncherTitle=Eversong Vale" "$unpacked/$a/Launcher.ini"
 done
 check "the Linux README names the oldest glibc" grep -Eq 'glibc 2\.[0-9]+ or newer' "$unpacked/linux/README.txt"
+check "the Linux Launcher.ini shows the [Linux] section as an example" grep -q "^;\[Linux\]" "$unpacked/linux/Launcher.ini"
+check "the Linux README tells of the desktop entry" grep -q -- "--install-desktop-entry" "$unpacked/linux/README.txt"
 check "the Linux program is stripped" sh -c "file '$unpacked/linux/Launcher' | grep -q ', stripped'"
 
 check_pe="$root/tests/windows/check-pe.sh"
