@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   # Build tools and test libraries
-  build-essential cmake ninja-build pkg-config clang dpkg-dev
+  build-essential cmake ninja-build pkg-config clang dpkg-dev ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   # The Linux program: GTK 3, WebKitGTK 4.1, libjpeg-turbo, the label font
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core

@@ -32,11 +32,12 @@ step "Tests"
 ctest --preset linux --timeout 600
 
 # The unit tests again in the debug build with the sanitizers: the end-to-end
-# tests, the fuzz runs and the Windows tests already ran above, against the
+# tests, the fuzz runs, the Windows tests and the release kit's tests already
+# ran above, against the
 # builds they are meant for.
 step "Unit tests under AddressSanitizer (linux-debug)"
 # Benchmarks measure nothing useful under the sanitizers; they are not built.
 cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset linux-debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/linux-debug --output-on-failure --timeout 600 -LE 'e2e|fuzz|windows'
+    ctest --test-dir build/linux-debug --output-on-failure --timeout 600 -LE 'e2e|fuzz|windows|release'

@@ -74,6 +74,14 @@ click() {  # click CONTROL
 
 boxes() { grep -c '^messagebox' "$journal"; }
 boxes_at_least() { (($(boxes) >= $1)); }
+# A click that lands while the closed box's modal loop is still winding down
+# is dropped, as on any window under a modal box: Play is pressed again until
+# box N shows. Once it shows, further clicks reach nothing.
+press_play_for_box() {  # press_play_for_box N
+    boxes_at_least "$1" && return 0
+    click btnPlay
+    e2e_wait 1 "box $1" boxes_at_least "$1" 2>/dev/null
+}
 
 # The box: the launcher's visible window that is not its main window (both
 # carry the application title).
@@ -155,8 +163,7 @@ if start_launcher "$dir" PATH="$E2E_TMP/no-wine-bin"; then
         check "no wine: the box names wine and the [Linux] Wine key" "$(grep '^messagebox' "$journal")" \
             "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the Wine command "wine": No such file or directory.\n\nInstall Wine, or set the Wine command with the key Wine in the [Linux] section of Launcher.ini.')"
         close_box
-        click btnPlay
-        e2e_wait 15 "a second box" boxes_at_least 2
+        e2e_wait 15 "a second box" press_play_for_box 2
         check "no wine: the launcher still runs after the box" "$(e2e_alive "$pid")" yes
         check "no wine: no termination was requested" "$(grep -c '^quit' "$journal")" 0
         check "no wine: Play again shows the box again" "$(boxes)" 2
@@ -216,8 +223,7 @@ if start_launcher "$dir"; then
         check "no wrapper: the box names the wrapper and its key" "$(grep '^messagebox' "$journal")" \
             "$(printf 'messagebox\t16\t%s\t%s' "$title" 'The game could not be started with the wrapper command "gamemoderun-missing": No such file or directory.\n\nInstall it, or correct the key Wrapper in the [Linux] section of Launcher.ini.')"
         close_box
-        click btnPlay
-        e2e_wait 15 "a second box" boxes_at_least 2
+        e2e_wait 15 "a second box" press_play_for_box 2
         check "no wrapper: the launcher stays" "$(e2e_alive "$pid")" yes
         close_box
     else
