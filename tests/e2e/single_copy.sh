@@ -16,18 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 launcher=$(realpath "${1:?launcher program}")
 wow=$(realpath "${2:?game executable with a version resource}")
 map_watch=$(realpath "${3:?map watcher}")
-failures=0
-passes=0
-
-check() {  # check WHAT ACTUAL EXPECTED
-    if [[ "$2" == "$3" ]]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2" >&2
-        return 1
-    fi
-}
 
 # A game folder with the launcher copied in (its own folder is the game
 # folder), Wow.exe and Data/enGB.
@@ -48,11 +36,6 @@ start_copy() {
     pid=$E2E_LAST_PID
 }
 
-stop_copy() {
-    kill "$1" 2>/dev/null
-    e2e_wait_pid_gone "$1" 5 || kill -9 "$1" 2>/dev/null
-}
-
 # A killed process is reported gone (a zombie) while its other threads may
 # still be on their way out, holding its files; the lock goes with the last.
 lock_free() {
@@ -62,15 +45,10 @@ lock_free() {
         flock -n "$f" true || return 1
     done
 }
-wait_lock_free() {
-    local deadline=$((SECONDS + 10))
-    until lock_free; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+wait_lock_free() { e2e_wait 10 "the lock to be free" lock_free; }
 
-alive() { kill -0 "$1" 2>/dev/null && [[ $(ps -o stat= -p "$1" 2>/dev/null) != Z* ]] && echo yes || echo no; }
+# At least one of the two processes has ended.
+one_ended() { [[ $(e2e_alive "$1") == no || $(e2e_alive "$2") == no ]]; }  # one_ended PID PID
 
 mapped_by() {  # the map lines of process PID: "map WINDOW PID WIDTH HEIGHT"
     cat "$E2E_TMP"/maps*.log | awk -v p="$1" '$1 == "map" && $3 == p'
@@ -78,17 +56,30 @@ mapped_by() {  # the map lines of process PID: "map WINDOW PID WIDTH HEIGHT"
 
 active_window() { printf '%d\n' "$(xdotool getactivewindow 2>/dev/null)" 2>/dev/null; }
 
-wait_active() {  # wait_active WID: until WID is the active, viewable window
-    local wid=$1 deadline=$((SECONDS + 10))
-    while ((SECONDS < deadline)); do
-        [[ $(active_window) == $((wid)) ]] && xwininfo -id "$wid" | grep -q IsViewable && return 0
-        sleep 0.1
-    done
-    return 1
+# The window is the active one and on the screen.
+is_active() { [[ $(active_window) == $(($1)) ]] && xwininfo -id "$1" | grep -q IsViewable; }  # is_active WID
+wait_active() { e2e_wait 10 "window $1 to be the active, viewable window" is_active "$1"; }
+
+# The watcher reports maps in the order the server made them: once it has
+# reported a window that was mapped after every copy had ended, it has also
+# reported any window of theirs. Maps a marker window on DISPLAY and waits
+# for its line in LOG.
+watcher_caught_up() {  # watcher_caught_up DISPLAY LOG
+    local marker wid
+    DISPLAY=$1 xmessage -title "map watcher marker" "the copies have ended" &
+    marker=$!
+    E2E_PIDS+=("$marker")
+    wid=$(DISPLAY=$1 e2e_wait_window_name '^map watcher marker$') &&
+        e2e_wait_journal "$2" "^map $(printf '0x%x' "$wid") "
+    local caught=$?
+    kill "$marker" 2>/dev/null
+    return "$caught"
 }
 
-# Every copy that was to end: none of them may ever map a window.
+# Every copy that was to end: none of them may ever map a window. The
+# watchers' displays and logs, to be caught up with at the end.
 ended_copies=()
+watched=()
 
 e2e_init
 e2e_start_x
@@ -96,6 +87,7 @@ e2e_start_wm
 "$map_watch" >"$E2E_TMP/maps.log" 2>"$E2E_TMP/map_watch.err" &
 E2E_PIDS+=($!)
 e2e_poll 10 "the map watcher" grep -x ready "$E2E_TMP/maps.log" >/dev/null || e2e_fail "the map watcher did not start"
+watched+=("$DISPLAY" "$E2E_TMP/maps.log")
 
 # --- A second start brings the first window forward ------------------------
 dir=$(new_game forward)
@@ -131,14 +123,16 @@ wait_active "$wid"
 check "a covered first window becomes the active window" "$(active_window)" "$((wid))"
 top=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tail -1)
 check "and lies on top" "$((top))" "$((wid))"
-check "the first copy runs on" "$(alive "$first")" "yes"
-stop_copy "$first"
+check "the first copy runs on" "$(e2e_alive "$first")" "yes"
+e2e_stop "$first"
 
 # --- Separate network namespaces, one runtime folder ------------------------
 # A copy in another network namespace reaches the X server only through its
 # socket in /tmp/.X11-unix. Servers started with -displayfd in namespaces of
 # their own all take the same low numbers there and replace each other's
 # socket, so this part gets a server of its own with a number nobody uses.
+# It sets DISPLAY itself: inside $(...) the server's pid would not reach
+# E2E_PIDS, and the server would outlive the script.
 private_display() {
     local n
     for ((n = 400 + $$ % 400; n < 1200; n++)); do
@@ -147,7 +141,7 @@ private_display() {
         E2E_PIDS+=($!)
         if e2e_poll 10 "Xvfb :$n" sh -c "[ -S /tmp/.X11-unix/X$n ] && xdpyinfo -display :$n >/dev/null && echo up" \
             >/dev/null; then
-            echo ":$n"
+            export DISPLAY=":$n"
             return 0
         fi
     done
@@ -155,21 +149,21 @@ private_display() {
 }
 
 if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
-    DISPLAY=$(private_display) || e2e_fail "no private display: $(cat "$E2E_TMP"/xvfb-*.log | tail -3)"
-    export DISPLAY
+    private_display || e2e_fail "no private display: $(cat "$E2E_TMP"/xvfb-*.log | tail -3)"
     "$map_watch" >"$E2E_TMP/maps-sandboxed.log" 2>>"$E2E_TMP/map_watch.err" &
     E2E_PIDS+=($!)
     e2e_poll 10 "the map watcher" grep -x ready "$E2E_TMP/maps-sandboxed.log" >/dev/null ||
         e2e_fail "the map watcher did not start"
+    watched+=("$DISPLAY" "$E2E_TMP/maps-sandboxed.log")
 
     dir=$(new_game sandboxed)
     start_copy "$dir" unshare -n
     first=$pid
-    e2e_wait_window_pid "$first" 30 >/dev/null || check "a copy in its own network namespace shows its window" no yes
+    check_that "a copy in its own network namespace shows its window" e2e_wait_window_pid "$first" 30 >/dev/null
     start_copy "$dir" unshare -n
     ended_copies+=("$pid")
     check "a copy in another network namespace ends with 0" "$(e2e_wait_exit "$pid" 20)" "0"
-    check "the first copy runs on" "$(alive "$first")" "yes"
+    check "the first copy runs on" "$(e2e_alive "$first")" "yes"
 
     # A crashed holder leaves nothing that blocks the next start.
     kill -9 "$first"
@@ -179,9 +173,9 @@ if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
     start_copy "$dir" unshare -n
     next=$pid
     e2e_wait_window_pid "$next" 30 >/dev/null
-    check "after the holder was killed, the next copy runs" "$(alive "$next")" "yes" ||
+    check "after the holder was killed, the next copy runs" "$(e2e_alive "$next")" "yes" ||
         echo "  it ended with $(e2e_wait_exit "$next" 1)" >&2
-    stop_copy "$next"
+    e2e_stop "$next"
     wait_lock_free
 
     # Started together, each in a namespace of its own: exactly one runs.
@@ -190,15 +184,18 @@ if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
         a=$pid
         start_copy "$dir" unshare -n
         b=$pid
-        deadline=$((SECONDS + 20))
-        while [[ $(alive "$a") == yes && $(alive "$b") == yes ]] && ((SECONDS < deadline)); do sleep 0.1; done
-        sleep 2
-        check "round $round: exactly one of two copies runs" "$(alive "$a") $(alive "$b")" \
-            "$([[ $(alive "$a") == yes ]] && echo 'yes no' || echo 'no yes')" ||
+        e2e_wait 20 "one of two copies to end" one_ended "$a" "$b"
+        # The one left runs on for good once it shows its window: a copy
+        # that is to end never maps one.
+        if [[ $(e2e_alive "$a") != $(e2e_alive "$b") ]]; then
+            e2e_wait_window_pid "$([[ $(e2e_alive "$a") == yes ]] && echo "$a" || echo "$b")" 30 >/dev/null
+        fi
+        check "round $round: exactly one of two copies runs" "$(e2e_alive "$a") $(e2e_alive "$b")" \
+            "$([[ $(e2e_alive "$a") == yes ]] && echo 'yes no' || echo 'no yes')" ||
             echo "  they ended with $(e2e_wait_exit "$a" 1) and $(e2e_wait_exit "$b" 1)" >&2
         for p in "$a" "$b"; do
-            if [[ $(alive "$p") == yes ]]; then
-                stop_copy "$p"
+            if [[ $(e2e_alive "$p") == yes ]]; then
+                e2e_stop "$p"
                 wait_lock_free
             else
                 ended_copies+=("$p")
@@ -215,18 +212,19 @@ if [[ $(id -u) == 0 ]] && unshare -n true 2>/dev/null; then
     b=$pid
     e2e_wait_window_pid "$a" 30 >/dev/null
     e2e_wait_window_pid "$b" 30 >/dev/null
-    check "without a runtime folder, separate namespaces do not meet" "$(alive "$a") $(alive "$b")" "yes yes"
-    stop_copy "$a"
-    stop_copy "$b"
+    check "without a runtime folder, separate namespaces do not meet" "$(e2e_alive "$a") $(e2e_alive "$b")" "yes yes"
+    e2e_stop "$a"
+    e2e_stop "$b"
 else
     echo "e2e: network namespaces need root and unshare; those cases are skipped" >&2
 fi
 
 # --- No copy that ended ever mapped a window --------------------------------
-sleep 0.5
+for ((i = 0; i < ${#watched[@]}; i += 2)); do
+    watcher_caught_up "${watched[i]}" "${watched[i + 1]}" || e2e_fail "the map watcher on ${watched[i]} fell behind"
+done
 for p in "${ended_copies[@]}"; do
     check "copy $p that ended mapped no window" "$(mapped_by "$p")" ""
 done
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+e2e_summary

@@ -8,106 +8,73 @@ set -uo pipefail
 build_dir=$(cd "${1:?usage: run-second-start.sh <win64-build-dir>}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
-launcher_exe=$build_dir/launcher/Launcher.exe
+launcher_exe=$build_dir/app/Launcher.exe
 wow_exe=$build_dir/tests/windows/WowStub.exe
 for f in "$launcher_exe" "$wow_exe"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
 
-. "$here/wine-session.sh"
-folder=$wine_session_dir/games/twice
+source "$here/wine-session.sh"
+folder=$E2E_TMP/games/twice
 mkdir -p "$folder/Data/enGB"
 cp "$launcher_exe" "$folder/Launcher.exe"
 cp "$wow_exe" "$folder/Wow.exe"
 printf '[Options]\r\nLauncherURL=about:blank\r\n' >"$folder/Launcher.ini"
 title="Tolvendrik 3.3.5.12340"
-passed=0
-failed=0
-pids=()
+read -r _ _ form_width _ < <(e2e_layout frmMain)
 
-check() {  # check <description> <command...>
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $what"
-        failed=$((failed + 1))
-    fi
+start_launcher() {  # start_launcher JOURNAL; sets pid
+    : >"$1"
+    e2e_spawn env -C "$E2E_TMP" TOLVENDRIK_TEST_JOURNAL="$(wine_path "$1")" \
+        "$WINE64" "$folder/Launcher.exe" >/dev/null 2>&1
+    pid=$E2E_LAST_PID
 }
 
-start_launcher() {  # start_launcher <journal>; sets last_pid
-    (cd "$wine_session_dir" && TOLVENDRIK_TEST_JOURNAL=$(wine_path "$1") exec "$WINE64" "$folder/Launcher.exe" \
-        >/dev/null 2>&1) &
-    last_pid=$!
-    pids+=("$last_pid")
+# Where the journal says the window was shown: "left top".
+shown_at() { grep -P '^shown\t' "$1" | tail -n 1 | cut -f2,3 --output-delimiter=' '; }
+
+# Clicks the middle of a control of the window shown at (LEFT, TOP). Wine
+# takes the click where it last saw the pointer, so the pointer settles
+# first.
+click_control() {  # click_control LEFT TOP NAME
+    local x y
+    read -r x y < <(e2e_layout_centre "$3")
+    xdotool mousemove $(($1 + x)) $(($2 + y)) sleep 0.2 click 1
 }
 
-wait_journal() {  # wait_journal <journal> <regex> [seconds]
-    local i
-    for ((i = 0; i < ${3:-30} * 10; i++)); do
-        grep -Eq "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_exit() {  # wait_exit <pid> [seconds]
-    local i
-    for ((i = 0; i < ${2:-20} * 10; i++)); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# The launcher's main window: the 806 x 633 one with the composed title (the
-# application window with the same title has no size).
+# The launcher's main window: the one of the form's width with the composed
+# title (the application window with the same title has no size).
 main_window_shown() {
     local w
     for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-        xwininfo -id "$w" | grep -q 'Width: 806' && return 0
+        xwininfo -id "$w" | grep -q "Width: $form_width\$" && return 0
     done
     return 1
 }
 main_window_gone() { ! main_window_shown; }
 
-wait_for() {  # wait_for <seconds> <command...>
-    local i limit=$1
-    shift
-    for ((i = 0; i < limit * 10; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 no_show_in() { ! grep -q $'^shown\t' "$1"; }
 
-first_journal=$wine_session_dir/first.journal
-second_journal=$wine_session_dir/second.journal
+first_journal=$E2E_TMP/first.journal
+second_journal=$E2E_TMP/second.journal
 start_launcher "$first_journal"
-first_pid=$last_pid
-if wait_journal "$first_journal" $'^shown\t' 90; then
-    read -r left top <<<"$(grep -P '^shown\t' "$first_journal" | tail -n 1 | cut -f2,3 --output-delimiter=' ')"
-    sleep 1
-    # The minimise button.
-    xdotool mousemove $((left + 766)) $((top + 14)) sleep 0.2 click 1
-    check "the first window is minimised" wait_for 10 main_window_gone
+first_pid=$pid
+if check_that "the first copy starts" e2e_wait_journal "$first_journal" $'^shown\t' 90; then
+    read -r left top <<<"$(shown_at "$first_journal")"
+    # A click before the first frame would go to a window Wine has not yet
+    # put under the pointer.
+    e2e_wait_journal "$first_journal" '^painted$' 30
+    click_control "$left" "$top" btnMinimize
+    check_that "the first window is minimised" e2e_wait 10 "the first window to leave the screen" main_window_gone
     start_launcher "$second_journal"
-    check "the second copy ends by itself" wait_exit "$last_pid" 60
-    check "the second copy ran its start-up" grep -Fxq $'title\t'"$title" "$second_journal"
-    check "the second copy never showed its window" no_show_in "$second_journal"
-    check "the first window is back" wait_for 10 main_window_shown
-    check "the first copy runs on" kill -0 "$first_pid"
-else
-    check "the first copy starts" false
+    # Once the second copy has ended, it can show nothing more: its journal
+    # is complete.
+    check_that "the second copy ends by itself" e2e_wait_exit "$pid" 60 >/dev/null
+    check_that "the second copy ran its start-up" grep -Fxq $'title\t'"$title" "$second_journal"
+    check_that "the second copy never showed its window" no_show_in "$second_journal"
+    check_that "the first window is back" e2e_wait 10 "the first window to come back" main_window_shown
+    check "the first copy runs on" "$(e2e_alive "$first_pid")" yes
 fi
 
-for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait_exit "$pid" 10
-done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_summary
