@@ -66,8 +66,13 @@ class BrowserEvents {
 public:
     virtual ~BrowserEvents() = default;
     // Before a navigation of the view or of a frame in it; returning true
-    // cancels it.
-    virtual bool BrowserBeforeNavigate(const std::string& url) = 0;
+    // cancels it. `userGesture`: the navigation follows a user's click or key
+    // in the view, as the browser engine (or, where it cannot tell, the time
+    // since the view's last input) judges.
+    virtual bool BrowserBeforeNavigate(const std::string& url, bool userGesture) = 0;
+    // A mouse button or key went down in the view: the start of a user's
+    // gesture, which navigations that follow may draw on.
+    virtual void BrowserUserInput() = 0;
 };
 
 class BrowserView {

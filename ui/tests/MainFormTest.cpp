@@ -369,12 +369,17 @@ TEST_F(MainFormTest, TheNewsPanelLoadsTheLauncherPageAndHandsLaterLinksOff)
     EXPECT_EQ(view.bounds.Height(), Place("WebBrowser").height);
     ASSERT_EQ(view.navigations, std::vector<std::string>{"http://tolvendrik.com/launcher.php"});
 
-    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php")) << "the first passes";
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("HTTPS://tolvendrik.com/news/1"));
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("mailto:gm@tolvendrik.com"));
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("about:blank"));
-    ASSERT_EQ(os.shellCalls.size(), 1u);
+    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php", false)) << "the first passes";
+    view.events.BrowserUserInput();
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("HTTPS://tolvendrik.com/news/1", true));
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("mailto:gm@tolvendrik.com", true));
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("about:blank", false));
+    // The browser's input reaches the panel: a second click hands off again.
+    view.events.BrowserUserInput();
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("https://tolvendrik.com/news/2", true));
+    ASSERT_EQ(os.shellCalls.size(), 2u);
     EXPECT_EQ(os.shellCalls[0].file, "HTTPS://tolvendrik.com/news/1");
+    EXPECT_EQ(os.shellCalls[1].file, "https://tolvendrik.com/news/2");
 }
 
 TEST_F(MainFormTest, AnIncompleteGameFolderKeepsTheStoredTitle)
