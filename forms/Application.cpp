@@ -38,15 +38,29 @@ void TApplication::Run()
 {
     auto& ws = platform::CurrentWindowSystem();
     if (mainForm_) {
-        try {
-            mainForm_->Show();
-        } catch (const std::exception& e) {
-            ShowException(e);
+        // Asked to start minimised, the application goes to the task bar
+        // and the window, with what its show handler starts (the news page's
+        // request), waits until the user restores it.
+        if (ws.StartsMinimized()) {
+            ws.MinimizeApplication();
+            ws.WhenApplicationRestored([this] { ShowMainForm(); });
+        } else {
+            ShowMainForm();
         }
     }
     ws.RunMessageLoop([this] {
         if (mainForm_) mainForm_->Idle();
     });
+}
+
+void TApplication::ShowMainForm()
+{
+    if (!mainForm_) return;
+    try {
+        mainForm_->Show();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }
 
 void TApplication::Terminate()

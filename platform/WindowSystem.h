@@ -78,6 +78,9 @@ public:
 class BrowserView {
 public:
     virtual ~BrowserView() = default;
+    // Throws when the system's browser refuses the request outright (its
+    // message is the system's text for the error); a page that fails to
+    // load later is not an error of the request.
     virtual void Navigate(const std::string& url) = 0;
 };
 
@@ -127,6 +130,13 @@ public:
     virtual void SetApplicationTitle(const std::string& title) = 0;
     // Minimises the application as a whole: its windows disappear with it.
     virtual void MinimizeApplication() = 0;
+    // Whether whoever started the program asked for it to start minimised
+    // (on Windows the start-up show command, as a shortcut set to run
+    // minimised gives). Systems without such a request say false.
+    virtual bool StartsMinimized() { return false; }
+    // Runs `restored` once, when the user next restores the minimised
+    // application.
+    virtual void WhenApplicationRestored(std::function<void()> restored) { (void)restored; }
 
     virtual std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                            WindowEvents& events) = 0;
