@@ -243,7 +243,7 @@ check_that "... though the loop did navigate (${loop_tries:-none})" test "${loop
 
 # 100 window.open calls from one click.
 start_panel "$origin/flood/popups.html"
-wait_panel_pixel 400 240 "40 200 40" || check "the pop-up page painted" no yes
+wait_panel_pixel 100 100 "40 200 40" || check "the pop-up page painted" no yes
 click_at() { xdotool mousemove --window "$wid" $((panel_left + $1)) $((panel_top + $2)) click 1; }
 click_at 400 240
 wait_report popups-done || true
