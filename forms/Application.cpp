@@ -37,16 +37,32 @@ void TApplication::FormCreated(TForm* form)
 void TApplication::Run()
 {
     auto& ws = platform::CurrentWindowSystem();
+    // A copy that was asked to terminate before the loop starts (a second
+    // copy, a failed start-up check) ends without showing its window.
     if (mainForm_ && !terminated_) {
-        try {
-            mainForm_->Show();
-        } catch (const std::exception& e) {
-            ShowException(e);
+        // Asked to start minimised, the application goes to the task bar
+        // and the window, with what its show handler starts (the news page's
+        // request), waits until the user restores it.
+        if (ws.StartsMinimized()) {
+            ws.MinimizeApplication();
+            ws.WhenApplicationRestored([this] { ShowMainForm(); });
+        } else {
+            ShowMainForm();
         }
     }
     ws.RunMessageLoop([this] {
         if (mainForm_) mainForm_->Idle();
     });
+}
+
+void TApplication::ShowMainForm()
+{
+    if (!mainForm_) return;
+    try {
+        mainForm_->Show();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }
 
 void TApplication::Terminate()

@@ -46,7 +46,9 @@ public:
         FormCreated(form);
     }
 
-    // Shows the main form and takes messages until a termination request.
+    // Shows the main form (or, when the program was started minimised,
+    // minimises the application and shows the form once the user restores
+    // it) and takes messages until a termination request.
     // A copy that was asked to terminate before the loop starts (a second
     // copy, a failed start-up check) ends without showing it: a window that
     // flashes up only to vanish tells the user nothing.
@@ -69,6 +71,8 @@ public:
 
 private:
     void FormCreated(TForm* form);
+    // An error of the form's showing is reported; the loop runs on.
+    void ShowMainForm();
 
     std::string title_;
     TForm* mainForm_ = nullptr;

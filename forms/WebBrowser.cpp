@@ -66,11 +66,12 @@ void TWebBrowser::CreateView()
 // not cross. A handler that fails is reported like any handler's failure, and
 // its navigation is stopped: what the handler would have let through is not
 // known.
-bool TWebBrowser::BrowserBeforeNavigate(const std::string& url)
+bool TWebBrowser::BrowserBeforeNavigate(const std::string& url, bool userGesture)
 {
     if (!OnBeforeNavigate2)
         return false;
     bool cancel = false;
+    navigationUserGesture_ = userGesture;
     try {
         OnBeforeNavigate2(this, this, OleVariant{url}, OleVariant{}, OleVariant{}, OleVariant{}, OleVariant{},
                           cancel);
@@ -84,6 +85,21 @@ bool TWebBrowser::BrowserBeforeNavigate(const std::string& url)
         return true;
     }
     return cancel;
+}
+
+void TWebBrowser::BrowserUserInput()
+{
+    if (!OnUserInput)
+        return;
+    try {
+        OnUserInput(this);
+    } catch (const std::exception& error) {
+        if (Application != nullptr)
+            Application->ShowException(error);
+    } catch (...) {
+        if (Application != nullptr)
+            Application->ShowException(Exception("Unknown exception"));
+    }
 }
 
 void RegisterWebBrowser(TClassRegistry& registry)

@@ -39,6 +39,12 @@ public:
     ~TWebBrowser() override;
 
     TWebBrowserBeforeNavigate2 OnBeforeNavigate2;
+    // A mouse button or key went down in the browser.
+    TNotifyEvent OnUserInput;
+
+    // During OnBeforeNavigate2: whether the navigation follows a user's click
+    // or key in the browser. (The system's event has no place for it.)
+    bool NavigationUserGesture() const { return navigationUserGesture_; }
 
     // Asks the browser to navigate to `URL`, with no flags, target frame,
     // post data or headers. A later request replaces one still waiting.
@@ -54,11 +60,13 @@ protected:
 
 private:
     void CreateView();
-    bool BrowserBeforeNavigate(const std::string& url) override;
+    bool BrowserBeforeNavigate(const std::string& url, bool userGesture) override;
+    void BrowserUserInput() override;
 
     std::unique_ptr<platform::BrowserView> view_;
     std::string waitingURL_;
     bool navigationWaiting_ = false;
+    bool navigationUserGesture_ = false;
 };
 
 // Makes TWebBrowser known to stored form descriptions: its bounds and

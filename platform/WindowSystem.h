@@ -66,13 +66,21 @@ class BrowserEvents {
 public:
     virtual ~BrowserEvents() = default;
     // Before a navigation of the view or of a frame in it; returning true
-    // cancels it.
-    virtual bool BrowserBeforeNavigate(const std::string& url) = 0;
+    // cancels it. `userGesture`: the navigation follows a user's click or key
+    // in the view, as the browser engine (or, where it cannot tell, the time
+    // since the view's last input) judges.
+    virtual bool BrowserBeforeNavigate(const std::string& url, bool userGesture) = 0;
+    // A mouse button or key went down in the view: the start of a user's
+    // gesture, which navigations that follow may draw on.
+    virtual void BrowserUserInput() = 0;
 };
 
 class BrowserView {
 public:
     virtual ~BrowserView() = default;
+    // Throws when the system's browser refuses the request outright (its
+    // message is the system's text for the error); a page that fails to
+    // load later is not an error of the request.
     virtual void Navigate(const std::string& url) = 0;
 };
 
@@ -126,6 +134,13 @@ public:
     // raised above the other windows and made the active one. A main window
     // that has not been shown yet is left alone; it comes up by itself.
     virtual void BringApplicationToFront() = 0;
+    // Whether whoever started the program asked for it to start minimised
+    // (on Windows the start-up show command, as a shortcut set to run
+    // minimised gives). Systems without such a request say false.
+    virtual bool StartsMinimized() { return false; }
+    // Runs `restored` once, when the user next restores the minimised
+    // application.
+    virtual void WhenApplicationRestored(std::function<void()> restored) { (void)restored; }
 
     virtual std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                            WindowEvents& events) = 0;

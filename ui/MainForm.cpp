@@ -82,6 +82,9 @@ TfrmMain::TfrmMain(forms::TComponent* AOwner) : forms::TForm(AOwner)
                const forms::OleVariant& frame, const forms::OleVariant& post, const forms::OleVariant& headers,
                bool& cancel) { WebBrowserBeforeNavigate2(s, d, url, flags, frame, post, headers, cancel); });
     forms::ReadForm(*this, Description(), b, FindResource);
+    // The system's control has no such event to store; the panel needs it to
+    // tell a user's gesture from a page acting on its own.
+    WebBrowser->OnUserInput = [this](forms::TObject*) { news_.UserInput(); };
 
     Handle().SetIcon(DecodeIconImages(FindResource("MAINICON.ico")));
 }
@@ -171,7 +174,7 @@ void TfrmMain::WebBrowserBeforeNavigate2(forms::TObject*, forms::TObject*, const
                                          const forms::OleVariant&, const forms::OleVariant&,
                                          const forms::OleVariant&, const forms::OleVariant&, bool& Cancel)
 {
-    news_.BeforeNavigate(forms::VarToStr(URL), Cancel);
+    news_.BeforeNavigate(forms::VarToStr(URL), WebBrowser->NavigationUserGesture(), Cancel);
 }
 
 }  // namespace ui

@@ -21,15 +21,26 @@ void NewsPanel::OnShow(forms::TWebBrowser& browser, const std::string& launcherU
     browser.Navigate(launcherURL);
 }
 
-void NewsPanel::BeforeNavigate(const std::string& url, bool& cancel)
+void NewsPanel::UserInput() { GestureUnused = true; }
+
+void NewsPanel::BeforeNavigate(const std::string& url, bool userGesture, bool& cancel)
 {
     if (FirstNavigation) {
         FirstNavigation = false;
+        // The launcher's own page begins: it may hand off one address
+        // without a gesture, as a redirect or refresh of a news page needs.
+        UngesturedHandOffLeft = true;
         return;
     }
     cancel = true;
     if (!IsWebAddress(url))
         return;
+    // Only a hand-off uses up an allowance: a cancelled mailto link does not
+    // take the one the next web link needs.
+    bool& allowance = userGesture ? GestureUnused : UngesturedHandOffLeft;
+    if (!allowance)
+        return;
+    allowance = false;
     launcher::ShellOpen(url, "", "", launcher::kShowHidden);
 }
 

@@ -3,6 +3,13 @@
 // the window is shown, passes; every later one, of the page or of a frame in
 // it and whatever its cause, is cancelled, and a web address among them is
 // handed to the desktop's default browser.
+//
+// A page must not be able to flood the desktop with browser windows, so the
+// hand-offs are bounded the way a browser bounds pop-ups: a user's click or
+// key in the panel allows one hand-off among the navigations that follow it,
+// and the navigations that no gesture started (timers, refreshes, frames,
+// scripts) share one hand-off per loaded launcher page. Every other
+// navigation is only cancelled.
 #pragma once
 
 #include <string>
@@ -24,12 +31,23 @@ public:
     // the browser at the launcher page.
     void OnShow(forms::TWebBrowser& browser, const std::string& launcherURL);
 
-    // The browser's before-navigate handler.
-    void BeforeNavigate(const std::string& url, bool& cancel);
+    // A click or key press reached the panel: one more navigation that
+    // follows a gesture may be handed off.
+    void UserInput();
+
+    // The browser's before-navigate handler. `userGesture`: the browser
+    // counts the navigation as following a user's click or key.
+    void BeforeNavigate(const std::string& url, bool userGesture, bool& cancel);
 
     // True while the next before-navigate event is the launcher's own
     // navigation to its page.
     bool FirstNavigation = false;
+
+    // An input that no hand-off has used yet.
+    bool GestureUnused = false;
+    // The launcher page loaded in the panel has not yet handed off an
+    // address without a gesture.
+    bool UngesturedHandOffLeft = false;
 };
 
 }  // namespace ui

@@ -147,7 +147,7 @@ TEST_P(BeforeNavigateTest, TheHandlersCancelIsTheViewsAnswer)
     }
     form.HandleNeeded();
 
-    const bool cancelled = Views()[0]->events.BrowserBeforeNavigate("https://launcher.example/news?id=7");
+    const bool cancelled = Views()[0]->events.BrowserBeforeNavigate("https://launcher.example/news?id=7", false);
 
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(calls, c.withHandler ? 1 : 0);
@@ -168,7 +168,7 @@ TEST_F(WebBrowserTest, AFailingHandlerIsReportedAndItsNavigationStopped)
     };
     form.HandleNeeded();
 
-    const bool cancelled = Views()[0]->events.BrowserBeforeNavigate("http://launcher.example/");
+    const bool cancelled = Views()[0]->events.BrowserBeforeNavigate("http://launcher.example/", false);
 
     EXPECT_TRUE(cancelled);
     ASSERT_EQ(app.windows.messageBoxes.size(), 1u);
@@ -208,7 +208,7 @@ end)", bindings, [](std::string_view) { return std::span<const std::uint8_t>{}; 
     EXPECT_EQ(field->BoundsRect(), (TRect{3, 30, 803, 510}));
     form.HandleNeeded();
     ASSERT_EQ(Views().size(), 1u);
-    EXPECT_TRUE(Views()[0]->events.BrowserBeforeNavigate("http://launcher.example/"));
+    EXPECT_TRUE(Views()[0]->events.BrowserBeforeNavigate("http://launcher.example/", false));
     EXPECT_EQ(navigations, std::vector<std::string>{"http://launcher.example/"});
 }
 

@@ -8,6 +8,22 @@ namespace platform {
 
 namespace {
 
+class JournalingBrowserView final : public BrowserView {
+public:
+    explicit JournalingBrowserView(std::unique_ptr<BrowserView> inner) : inner_(std::move(inner)) {}
+
+    // Written before the request: a test that sees no line knows that no
+    // page was asked for.
+    void Navigate(const std::string& url) override
+    {
+        TestJournal::Write({"navigate", url});
+        inner_->Navigate(url);
+    }
+
+private:
+    std::unique_ptr<BrowserView> inner_;
+};
+
 class JournalingNativeWindow final : public NativeWindow {
 public:
     explicit JournalingNativeWindow(std::unique_ptr<NativeWindow> inner) : inner_(std::move(inner))
@@ -37,7 +53,9 @@ public:
     void BeginSystemMove() override { inner_->BeginSystemMove(); }
     std::unique_ptr<BrowserView> CreateBrowserView(const Rect& bounds, BrowserEvents& events) override
     {
-        return inner_->CreateBrowserView(bounds, events);
+        std::unique_ptr<BrowserView> view = inner_->CreateBrowserView(bounds, events);
+        if (view == nullptr) return view;
+        return std::make_unique<JournalingBrowserView>(std::move(view));
     }
     // The journal holds the wrapped window's one report; a caller of its own
     // hears of the first frame after the journal.
@@ -65,7 +83,22 @@ void JournalingWindowSystem::SetApplicationTitle(const std::string& title)
     TestJournal::Write({"title", title});
 }
 
-void JournalingWindowSystem::MinimizeApplication() { inner_.MinimizeApplication(); }
+void JournalingWindowSystem::MinimizeApplication()
+{
+    inner_.MinimizeApplication();
+    TestJournal::Write({"minimized"});
+}
+
+bool JournalingWindowSystem::StartsMinimized() { return inner_.StartsMinimized(); }
+
+void JournalingWindowSystem::WhenApplicationRestored(std::function<void()> restored)
+{
+    inner_.WhenApplicationRestored([restored = std::move(restored)] {
+        TestJournal::Write({"restored"});
+        if (restored) restored();
+    });
+}
+
 void JournalingWindowSystem::BringApplicationToFront() { inner_.BringApplicationToFront(); }
 
 std::unique_ptr<NativeWindow> JournalingWindowSystem::CreateMainWindow(int width, int height, SurfaceView surface,

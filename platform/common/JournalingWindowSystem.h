@@ -6,7 +6,11 @@
 // Lines, with their fields:
 //   title      <application title>           after the title is set
 //   caption    <window caption>              after the caption is set
+//   minimized                                after the application is minimised
+//   restored                                 when the user restores the application, before
+//                                            what waits for that runs
 //   shown      <left> <top>                  after the window is placed and shown
+//   navigate   <address>                     before the browser is asked to navigate
 //   painted                                  once the first frame is on the screen
 //   messagebox <flags> <caption> <text>      before the box shows: it blocks until answered
 //   quit                                     when a message loop has ended
@@ -35,6 +39,8 @@ public:
     void SetApplicationTitle(const std::string& title) override;
     void MinimizeApplication() override;
     void BringApplicationToFront() override;
+    bool StartsMinimized() override;
+    void WhenApplicationRestored(std::function<void()> restored) override;
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override;
     void VirtualScreenSize(int& width, int& height) override;

@@ -61,6 +61,7 @@ private:
     static gboolean LoadFailed(WebKitWebView* view, WebKitLoadEvent event, const gchar* uri, GError* error,
                                gpointer self);
     static void DownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+    static gboolean UserInput(GtkWidget* view, GdkEvent* event, gpointer self);
 
     void DecideNavigation(WebKitPolicyDecision* decision);
     void DecideNewWindow(WebKitPolicyDecision* decision);
@@ -100,6 +101,10 @@ WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& 
     g_signal_connect(view, "load-changed", G_CALLBACK(LoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(LoadFailed), this);
     g_signal_connect(context_.get(), "download-started", G_CALLBACK(DownloadStarted), this);
+    // Ahead of WebKit's own handlers, so the input is known before the
+    // navigation it causes is asked about.
+    g_signal_connect(view, "button-press-event", G_CALLBACK(UserInput), this);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(UserInput), this);
 
     gtk_widget_set_size_request(view, bounds.Width(), bounds.Height());
     gtk_fixed_put(container, view, bounds.left, bounds.top);
@@ -152,7 +157,7 @@ void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
         webkit_policy_decision_use(decision);
         return;
     }
-    if (events_.BrowserBeforeNavigate(RequestAddress(action))) {
+    if (events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action))) {
         webkit_policy_decision_ignore(decision);
         return;
     }
@@ -166,7 +171,7 @@ void WebKitBrowserView::DecideNewWindow(WebKitPolicyDecision* decision)
 {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    events_.BrowserBeforeNavigate(RequestAddress(action));
+    events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action));
     webkit_policy_decision_ignore(decision);
 }
 
@@ -189,8 +194,15 @@ void WebKitBrowserView::DecideResponse(WebKitPolicyDecision* decision)
 GtkWidget* WebKitBrowserView::Create(WebKitWebView*, WebKitNavigationAction* action, gpointer self)
 {
     auto* browser = static_cast<WebKitBrowserView*>(self);
-    browser->events_.BrowserBeforeNavigate(RequestAddress(action));
+    browser->events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action));
     return nullptr;
+}
+
+// Returns FALSE: the page still gets its click or key.
+gboolean WebKitBrowserView::UserInput(GtkWidget*, GdkEvent*, gpointer self)
+{
+    static_cast<WebKitBrowserView*>(self)->events_.BrowserUserInput();
+    return FALSE;
 }
 
 void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)

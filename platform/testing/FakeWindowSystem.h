@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +17,16 @@ namespace platform::testing {
 class FakeBrowserView : public BrowserView {
 public:
     explicit FakeBrowserView(BrowserEvents& events, Rect bounds) : events(events), bounds(bounds) {}
-    void Navigate(const std::string& url) override { navigations.push_back(url); }
+    void Navigate(const std::string& url) override
+    {
+        navigations.push_back(url);
+        if (!navigateError.empty()) throw std::runtime_error(navigateError);
+    }
 
     BrowserEvents& events;
+    // When set, each request fails with this message, as a system's browser
+    // that refuses one does.
+    std::string navigateError;
     Rect bounds;
     std::vector<std::string> navigations;
 };
@@ -86,6 +94,13 @@ public:
     void SetApplicationTitle(const std::string& title) override { titles.push_back(title); }
     void MinimizeApplication() override { ++minimizeCalls; }
     void BringApplicationToFront() override { ++bringToFrontCalls; }
+    bool StartsMinimized() override { return startsMinimized; }
+    void WhenApplicationRestored(std::function<void()> restored) override { onRestored = std::move(restored); }
+    // The user restores the application.
+    void Restore()
+    {
+        if (onRestored) std::exchange(onRestored, nullptr)();
+    }
 
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override
@@ -124,6 +139,8 @@ public:
 
     int screenWidth = 1920, screenHeight = 1080;
     int initializeCalls = 0, minimizeCalls = 0, bringToFrontCalls = 0, loopRuns = 0, quitPosted = 0;
+    bool startsMinimized = false;
+    std::function<void()> onRestored;
     std::vector<std::string> titles;
     std::vector<RecordedMessageBox> messageBoxes;
     std::function<void(const RecordedMessageBox&)> onMessageBox;

@@ -3,6 +3,8 @@
 #include <exdisp.h>
 #include <exdispid.h>
 
+#include <utility>
+
 #include "platform/common/CallbackGuard.h"
 
 namespace platform::windows {
@@ -34,6 +36,19 @@ void SetCancel(VARIANT* argument)
 }
 
 }  // namespace
+
+WinBrowserEventSink::WinBrowserEventSink(BrowserEvents& events, std::function<ULONGLONG()> clock)
+    : events_(events), clock_(clock ? std::move(clock) : std::function<ULONGLONG()>([] { return ::GetTickCount64(); }))
+{
+}
+
+void WinBrowserEventSink::NoteUserInput()
+{
+    hadInput_ = true;
+    lastInput_ = clock_();
+}
+
+bool WinBrowserEventSink::UserGesture() const { return hadInput_ && clock_() - lastInput_ <= kGestureMilliseconds; }
 
 std::string WinBrowserEventSink::NarrowText(const wchar_t* text)
 {
@@ -109,7 +124,7 @@ void WinBrowserEventSink::BeforeNavigate2Event(DISPPARAMS& parameters)
 {
     if (parameters.cArgs < 7) return;
     const std::string url = NarrowText(TextOf(Argument(parameters, 5)));
-    if (events_.BrowserBeforeNavigate(url)) SetCancel(Argument(parameters, 0));
+    if (events_.BrowserBeforeNavigate(url, UserGesture())) SetCancel(Argument(parameters, 0));
 }
 
 // NewWindow2(ppDisp, Cancel): no address; the window is refused.
@@ -126,7 +141,7 @@ void WinBrowserEventSink::NewWindow3Event(DISPPARAMS& parameters)
     if (parameters.cArgs < 5) return;
     SetCancel(Argument(parameters, 3));
     const std::string url = NarrowText(TextOf(Argument(parameters, 0)));
-    if (!url.empty()) events_.BrowserBeforeNavigate(url);
+    if (!url.empty()) events_.BrowserBeforeNavigate(url, UserGesture());
 }
 
 }  // namespace platform::windows

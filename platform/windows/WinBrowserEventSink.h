@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/WindowSystem.h"
@@ -17,12 +18,23 @@ namespace platform::windows {
 
 class WinBrowserEventSink : public IDispatch {
 public:
-    explicit WinBrowserEventSink(BrowserEvents& events) : events_(events) {}
+    // How long after a user's click or key a navigation still counts as
+    // following it: long enough for a page's script to act on the click,
+    // short enough that a page cannot keep a gesture for later.
+    static constexpr ULONGLONG kGestureMilliseconds = 1000;
+
+    // `clock` gives the time in milliseconds (the system's tick count when
+    // not given).
+    explicit WinBrowserEventSink(BrowserEvents& events, std::function<ULONGLONG()> clock = {});
     virtual ~WinBrowserEventSink() = default;
 
     // The events stop reaching BrowserEvents (the view is going away while
     // the control may still hold the sink).
     void Detach() { attached_ = false; }
+
+    // A mouse button or key went down in the control: navigations within
+    // kGestureMilliseconds after it report a user's gesture.
+    void NoteUserInput();
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -46,7 +58,12 @@ private:
     void NewWindow2Event(DISPPARAMS& parameters);
     void NewWindow3Event(DISPPARAMS& parameters);
 
+    bool UserGesture() const;
+
     BrowserEvents& events_;
+    std::function<ULONGLONG()> clock_;
+    bool hadInput_ = false;
+    ULONGLONG lastInput_ = 0;
     bool attached_ = true;
     LONG references_ = 1;
 };

@@ -4,7 +4,11 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/windows/WinBrowserEventSink.h"
 #include "platform/windows/WinBrowserSite.h"
@@ -22,7 +26,63 @@ std::wstring WideText(const std::string& text)
     return wide;
 }
 
+// The system's text for a failed request, without the line break and the
+// full stop it ends in: the error box adds its own full stop.
+std::string ErrorText(HRESULT result)
+{
+    char* buffer = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+    if (buffer != nullptr) ::LocalFree(buffer);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) text.pop_back();
+    if (text.empty()) {
+        char code[32];
+        std::snprintf(code, sizeof code, "OLE error %08lX", static_cast<unsigned long>(result));
+        text = code;
+    }
+    return text;
+}
+
+// The views alive on the GUI thread, for the message loop to find.
+std::vector<WinBrowserView*>& LiveViews()
+{
+    static std::vector<WinBrowserView*> views;
+    return views;
+}
+
+bool IsUserInput(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
+
+void WinBrowserView::NoteInputMessage(const MSG& message)
+{
+    if (!IsUserInput(message.message) || message.hwnd == nullptr) return;
+    // A copy: the events may close a view.
+    const std::vector<WinBrowserView*> views = LiveViews();
+    for (WinBrowserView* view : views) {
+        // The control's windows are the only child windows of the view's
+        // host; the host's own surface is painted, not a control.
+        if (view->sink_ == nullptr || !::IsChild(view->parent_, message.hwnd)) continue;
+        view->sink_->NoteUserInput();
+        view->events_.BrowserUserInput();
+        return;
+    }
+}
 
 std::unique_ptr<BrowserView> WinBrowserView::Create(HWND parent, const Rect& bounds, BrowserEvents& events)
 {
@@ -34,9 +94,15 @@ std::unique_ptr<BrowserView> WinBrowserView::Create(HWND parent, const Rect& bou
 WinBrowserView::WinBrowserView(HWND parent, const Rect& bounds, BrowserEvents& events)
     : parent_(parent), bounds_{bounds.left, bounds.top, bounds.right, bounds.bottom}, events_(events)
 {
+    LiveViews().push_back(this);
 }
 
-WinBrowserView::~WinBrowserView() { Unembed(); }
+WinBrowserView::~WinBrowserView()
+{
+    auto& views = LiveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    Unembed();
+}
 
 bool WinBrowserView::Embed()
 {
@@ -126,8 +192,9 @@ void WinBrowserView::Navigate(const std::string& url)
     BSTR address = ::SysAllocString(WideText(url).c_str());
     VARIANT empty;
     ::VariantInit(&empty);
-    browser_->Navigate(address, &empty, &empty, &empty, &empty);
+    const HRESULT result = browser_->Navigate(address, &empty, &empty, &empty, &empty);
     ::SysFreeString(address);
+    if (FAILED(result)) throw std::runtime_error(ErrorText(result));
 }
 
 }  // namespace platform::windows

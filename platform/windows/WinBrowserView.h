@@ -30,6 +30,12 @@ public:
     // Whether the system's control is hosted (false: an empty panel).
     bool Hosted() const { return browser_ != nullptr; }
 
+    // Called by the message loop for every message it takes: a mouse button
+    // or key going down in one of a view's control windows is a user's
+    // gesture in that view. The control tells its events nothing of the
+    // kind, so the loop is where it can be seen.
+    static void NoteInputMessage(const MSG& message);
+
 private:
     WinBrowserView(HWND parent, const Rect& bounds, BrowserEvents& events);
     bool Embed();

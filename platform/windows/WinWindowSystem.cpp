@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <utility>
+
+#include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
 #include "platform/windows/WinOwnerWindow.h"
@@ -84,7 +87,10 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
         // brings them back. The system does this by itself, but not every
         // implementation of the API does; doing it here as well is harmless.
         if (wParam == SIZE_MINIMIZED) ::ShowOwnedPopups(applicationWindow_, FALSE);
-        if (wParam == SIZE_RESTORED) ::ShowOwnedPopups(applicationWindow_, TRUE);
+        if (wParam == SIZE_RESTORED) {
+            ::ShowOwnedPopups(applicationWindow_, TRUE);
+            if (restored_) std::exchange(restored_, nullptr)();
+        }
         return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
     default:
         return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
@@ -158,6 +164,24 @@ bool WinWindowSystem::BringOtherCopyForward()
     return true;
 }
 
+bool WinWindowSystem::StartsMinimized()
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ::GetStartupInfoA(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return false;
+    switch (startup.wShowWindow) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WinWindowSystem::WhenApplicationRestored(std::function<void()> restored) { restored_ = std::move(restored); }
+
 void WinWindowSystem::ShowApplicationWindow()
 {
     if (::IsWindowVisible(applicationWindow_)) return;
@@ -201,6 +225,7 @@ bool WinWindowSystem::DispatchNextImpl()
         TakeSystemQuit();
         return false;
     }
+    WinBrowserView::NoteInputMessage(message);
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
     return true;

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/common/WindowSystemBase.h"
@@ -38,6 +39,11 @@ public:
     // first showing of the main window.
     void ShowApplicationWindow();
 
+    // The start-up show command (STARTUPINFO) says minimised.
+    bool StartsMinimized() override;
+    // Run when the application window is next restored from the task bar.
+    void WhenApplicationRestored(std::function<void()> restored) override;
+
     // The application window's messages.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -61,6 +67,7 @@ private:
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     WinMainWindow* mainWindow_ = nullptr;
+    std::function<void()> restored_;
 };
 
 }  // namespace platform::windows

@@ -5,11 +5,18 @@
 #
 # - the launcher page (at an address that redirects) loads inside the panel
 #   with its pictures, style sheets and scripts, and paints;
-# - links clicked by the pointer and by script, a form, a script redirect, an
-#   automatic refresh, an inline frame's load and a later navigation of that
-#   frame, a new-window link and window.open from a click are each cancelled:
-#   the panel keeps the launcher page, nothing of them reaches the server, and
-#   each address reaches the default browser once;
+# - links clicked by the pointer, a form, a later navigation of an inline
+#   frame from a click, a new-window link and window.open from a click are
+#   each cancelled: the panel keeps the launcher page, nothing of them reaches
+#   the server, and each address reaches the default browser once;
+# - of what the page does by itself (an inline frame's load, a link followed
+#   by script, an automatic refresh, a script redirect) each is cancelled and
+#   only the first address reaches the default browser: one per loaded page;
+# - pages that try to flood the default browser hand on no more than one
+#   address per click, and one without a click: a 10 ms navigation loop for
+#   10 s, 100 window.open calls from one click, 50 inline frames; a clicked
+#   link, two links clicked in turn, a meta refresh and a script redirect
+#   each still reach it;
 # - mailto:, file:, about:, tel: and javascript: links reach nothing, and
 #   neither does a pop-up that the page opens without a click; an address
 #   written HTTP:// in capitals is handed on;
@@ -151,6 +158,12 @@ click_cell() {
 }
 
 handed_off() { grep -Fxc -- "$1" "$handoffs"; }
+# How many addresses under $origin/external/PREFIX reached the default browser.
+handed_off_under() { grep -Fc -- "$origin/external/$1" "$handoffs"; }
+# Waits for the page's report that it has done what it came to do.
+wait_report() {  # wait_report NAME [TIMEOUT]
+    e2e_poll "${2:-30}" "the page's report $1" sh -c 'grep -m1 "^GET /report/$0" "$1"' "$1" "$server_log" >/dev/null
+}
 wait_handoff() {  # wait_handoff ADDRESS
     e2e_poll 10 "$1 at the default browser" sh -c 'grep -Fx -- "$0" "$1"' "$1" "$handoffs" >/dev/null
 }
@@ -172,10 +185,12 @@ check "style sheet: the page's background" "$(panel_pixel "$E2E_TMP/loaded.png" 
 check "picture shown" "$(panel_pixel "$E2E_TMP/loaded.png" 440 240)" "200 40 40"
 
 # What the page does by itself: an inline frame's load, a link followed by
-# script, an automatic refresh and a script redirect.
-for path in frame scripted-click refresh script-redirect; do
-    wait_handoff "$origin/external/$path" || true
-done
+# script, an automatic refresh and a script redirect. With nobody's click
+# behind them they share one hand-off, which the frame, loading with the
+# page, takes.
+wait_report own-navigations-done || true
+check "of the page's own navigations only the first reached the default browser" \
+    "$(grep -F "$origin/external/" "$handoffs")" "$origin/external/frame"
 
 # The pointer on web links, a form and new-window requests.
 declare -A cells=(
@@ -194,7 +209,7 @@ done
 click_cell 2 1
 wait_handoff "$origin/external/sentinel" || true
 
-expected=$(for path in frame scripted-click refresh script-redirect link blank open 'search?q=news' \
+expected=$(for path in frame link blank open 'search?q=news' \
     frame-later upper sentinel; do echo "$origin/external/$path"; done | sort)
 check "every cancelled web address reached the default browser once, and nothing else did" \
     "$(sort "$handoffs")" "$expected"
@@ -209,6 +224,75 @@ check "the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
 stop_panel
 
 check "no cookies, caches or storage left behind" "$(desktop_files)" "$initial_files"
+
+# --- Pages that try to flood the default browser --------------------------------
+# Each page is the launcher page of a run of its own: the allowance without a
+# click is per loaded page. A run ends before its addresses are counted, so
+# that nothing can still arrive after the count.
+: >"$handoffs"
+
+# A 10 ms self-navigation loop: the page says when its 10 s are over.
+start_panel "$origin/flood/loop.html"
+wait_report loop-done 40 || check "the loop page ran its 10 s" no yes
+loop_tries=$(sed -n 's|^GET /report/loop-done?tries=\([0-9]*\) .*|\1|p' "$server_log")
+stop_panel
+loop_count=$(handed_off_under loop/)
+echo "flood: 10 ms loop over 10 s, ${loop_tries:-?} navigations: $loop_count handed off"
+check_that "a 10 ms loop over 10 s hands off at most one address" test "$loop_count" -le 1
+check_that "... though the loop did navigate (${loop_tries:-none})" test "${loop_tries:-0}" -gt 100
+
+# 100 window.open calls from one click.
+start_panel "$origin/flood/popups.html"
+wait_panel_pixel 100 100 "40 200 40" || check "the pop-up page painted" no yes
+click_at() { xdotool mousemove --window "$wid" $((panel_left + $1)) $((panel_top + $2)) click 1; }
+click_at 400 240
+wait_report popups-done || true
+stop_panel
+popup_count=$(handed_off_under popup/)
+echo "flood: 100 window.open from one click: $popup_count handed off"
+check "100 window.open calls from one click hand off one address" "$popup_count" 1
+
+# 50 inline frames, each loading by itself.
+start_panel "$origin/flood/frames.html"
+wait_report frames-done || true
+stop_panel
+frame_count=$(handed_off_under frame/)
+echo "flood: 50 frames: $frame_count handed off"
+check_that "50 frames hand off at most one address" test "$frame_count" -le 1
+
+# A clicked link.
+start_panel "$origin/flood/link.html"
+wait_panel_pixel 400 240 "40 200 40" || check "the link page painted" no yes
+click_at 400 240
+wait_handoff "$origin/external/link" || true
+stop_panel
+link_count=$(handed_off_under link)
+echo "flood: a clicked link: $link_count handed off"
+check "a clicked link hands off its address" "$link_count" 1
+
+# Two links clicked one after the other.
+start_panel "$origin/flood/two-links.html"
+wait_panel_pixel 200 240 "40 200 40" || check "the two-link page painted" no yes
+click_at 200 240
+wait_handoff "$origin/external/first" || true
+click_at 600 240
+wait_handoff "$origin/external/second" || true
+stop_panel
+two_count=$(($(handed_off_under first) + $(handed_off_under second)))
+echo "flood: two links clicked in turn: $two_count handed off"
+check "two links clicked in turn hand off both addresses" "$two_count" 2
+
+# A meta refresh and a script redirect, each the page's one address without
+# a click.
+for page in refresh:refresh redirect:script-redirect; do
+    start_panel "$origin/flood/${page%%:*}.html"
+    wait_handoff "$origin/external/${page#*:}" || true
+    stop_panel
+    count=$(handed_off_under "${page#*:}")
+    echo "flood: ${page%%:*}: $count handed off"
+    check "a ${page%%:*} page hands off its address once" "$count" 1
+done
+check "no flood page reached the server through the panel" "$(grep -c ' /external/' "$server_log")" 0
 
 # --- A launcher page as a server would write it, for the screenshot ------------
 if [[ -n $keep_screenshot ]]; then

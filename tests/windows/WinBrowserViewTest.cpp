@@ -28,16 +28,19 @@ using platform::windows::WinBrowserView;
 // address it saw.
 struct NavigationRule : platform::BrowserEvents {
     std::vector<std::string> seen;
+    std::vector<bool> gestures;
     bool first = true;
-    bool BrowserBeforeNavigate(const std::string& url) override
+    bool BrowserBeforeNavigate(const std::string& url, bool userGesture) override
     {
         seen.push_back(url);
+        gestures.push_back(userGesture);
         if (first) {
             first = false;
             return false;
         }
         return true;
     }
+    void BrowserUserInput() override {}
 };
 
 // The arguments of one event, last argument first, as the control passes
@@ -153,6 +156,32 @@ TEST(WinBrowserEventSink, NewWindowsAreRefusedAndTheirAddressFollowsTheRule)
     third.FireAt(*sink, DISPID_NEWWINDOW3);
     EXPECT_EQ(third.cancel, VARIANT_TRUE);
     EXPECT_EQ(rule.seen, std::vector<std::string>{"http://news.example/popup"});
+    sink->Release();
+}
+
+// The control says nothing of gestures: a navigation counts as one when it
+// comes within a second of the last click or key the control's windows got.
+TEST(WinBrowserEventSink, ANavigationSoonAfterUserInputFollowsAGesture)
+{
+    NavigationRule rule;
+    ULONGLONG now = 50000;
+    auto* sink = new WinBrowserEventSink(rule, [&now] { return now; });
+
+    BeforeNavigate2(*sink, L"http://news.example/before-any-input");
+    sink->NoteUserInput();
+    now += 400;
+    BeforeNavigate2(*sink, L"http://news.example/clicked");
+    now += WinBrowserEventSink::kGestureMilliseconds - 400;
+    BeforeNavigate2(*sink, L"http://news.example/at-the-limit");
+    now += 1;
+    BeforeNavigate2(*sink, L"http://news.example/too-late");
+    sink->NoteUserInput();
+    EventArguments popup(5);
+    popup.Cancel(3);
+    popup.Text(0, L"http://news.example/popup");
+    popup.FireAt(*sink, DISPID_NEWWINDOW3);
+
+    EXPECT_EQ(rule.gestures, (std::vector<bool>{false, true, true, false, true}));
     sink->Release();
 }
 

@@ -2,7 +2,8 @@
 # The 64-bit Launcher.exe end to end under Wine, in temporary game folders
 # (the launcher sees them as Windows paths on Z:), with the stand-in game
 # WowStub.exe as Wow.exe: the start-up cases every platform shares
-# (tests/e2e/startup_cases.sh), then the window on screen and Play. Reads the
+# (tests/e2e/startup_cases.sh), then the window on screen, Play and a start
+# minimised (`start /min`) that shows nothing until restored. Reads the
 # journal the window system writes (TOLVENDRIK_TEST_JOURNAL), clicks with
 # xdotool where the form's layout ($E2E_LAYOUT) puts the controls, looks
 # with a screenshot.
@@ -14,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 launcher_exe=$build_dir/app/Launcher.exe
 wow_exe=$build_dir/tests/windows/WowStub.exe
-for f in "$launcher_exe" "$wow_exe"; do
+for f in "$launcher_exe" "$wow_exe" "$build_dir/tests/windows/RestoreWindow.exe"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
@@ -168,6 +169,38 @@ unstartable_game() {
     check "the loop ended once, by the close button" "$(grep -c '^quit' "$journal")" 1
 }
 
+# --- Started minimised: no window and no page until the user restores it -------
+# `start /min` hands the launcher the show command "minimised", as a shortcut
+# set to run minimised does. The restore is the task bar's system command to
+# the application window.
+restore_window=$build_dir/tests/windows/RestoreWindow.exe
+minimised_start() {
+    local dir state left top
+    dir=$(new_game minimised)
+    mkdir -p "$dir/Data/enGB"
+    printf '[Options]\r\nLauncherURL=http://news.invalid/launcher.php\r\n' >"$dir/Launcher.ini"
+    journal=$dir/journal.log
+    : >"$journal"
+    e2e_spawn env -C "$launch_from" TOLVENDRIK_TEST_JOURNAL="$(wine_path "$journal")" \
+        "$WINE64" start /min /wait /unix "$dir/Launcher.exe" >/dev/null 2>&1
+    pid=$E2E_LAST_PID
+    check_that "the application is minimised" e2e_wait_journal "$journal" '^minimized$' 60 || return
+    check "neither a page request nor the window while minimised" \
+        "$(grep -cP '^(navigate|shown)\t' "$journal")" 0
+    state=$(wine_run 30 "$restore_window" TolvendrikApplication | tr -d '\r')
+    check "the application window is iconic before the restore" "$state" iconic
+    check_that "the window is shown after the restore" e2e_wait_journal "$journal" $'^shown\t' 30 || return
+    check "the order: minimised, restored, the page requested, shown" \
+        "$(grep -oP '^(minimized|restored|navigate|shown)' "$journal" | tr '\n' ' ')" \
+        "minimized restored navigate shown "
+    check_that "the request is for the launcher page" journal_has "$journal" \
+        $'navigate\thttp://news.invalid/launcher.php'
+    read -r left top <<<"$(shown_at "$journal")"
+    e2e_wait 20 "the window to paint" painted "$left" "$top" "$E2E_TMP/minimised.png"
+    click_control "$left" "$top" btnExit
+    check "the close button ends the launcher" "$(e2e_wait_exit "$pid" 20)" 0
+}
+
 # A case that failed half-way may leave its launcher (or a box of it) on the
 # screen, where it would take the next case's clicks. What the session
 # started before the cases (the display) stays.
@@ -180,7 +213,7 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play unstartable_game}
+cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play unstartable_game minimised_start}
 for case in $cases; do
     "$case"
     end_case

@@ -369,12 +369,55 @@ TEST_F(MainFormTest, TheNewsPanelLoadsTheLauncherPageAndHandsLaterLinksOff)
     EXPECT_EQ(view.bounds.Height(), Place("WebBrowser").height);
     ASSERT_EQ(view.navigations, std::vector<std::string>{"http://tolvendrik.com/launcher.php"});
 
-    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php")) << "the first passes";
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("HTTPS://tolvendrik.com/news/1"));
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("mailto:gm@tolvendrik.com"));
-    EXPECT_TRUE(view.events.BrowserBeforeNavigate("about:blank"));
-    ASSERT_EQ(os.shellCalls.size(), 1u);
+    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php", false)) << "the first passes";
+    view.events.BrowserUserInput();
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("HTTPS://tolvendrik.com/news/1", true));
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("mailto:gm@tolvendrik.com", true));
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("about:blank", false));
+    // The browser's input reaches the panel: a second click hands off again.
+    view.events.BrowserUserInput();
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("https://tolvendrik.com/news/2", true));
+    ASSERT_EQ(os.shellCalls.size(), 2u);
     EXPECT_EQ(os.shellCalls[0].file, "HTTPS://tolvendrik.com/news/1");
+    EXPECT_EQ(os.shellCalls[1].file, "https://tolvendrik.com/news/2");
+}
+
+// Started minimised: the application goes to the task bar, and neither the
+// window nor the news page appears until the user restores it.
+TEST_F(MainFormTest, AMinimisedStartShowsTheWindowAndAsksForThePageOnlyOnRestore)
+{
+    ws.startsMinimized = true;
+    CreateAndShow();
+    EXPECT_EQ(ws.minimizeCalls, 1);
+    EXPECT_FALSE(Window().shown);
+    for (const auto* view : Window().browsers)
+        EXPECT_TRUE(view->navigations.empty()) << "no page before the restore";
+
+    ws.Restore();
+
+    EXPECT_TRUE(Window().shown);
+    EXPECT_EQ(Window().showCalls, 1);
+    ASSERT_EQ(Window().browsers.size(), 1u);
+    EXPECT_EQ(Window().browsers[0]->navigations, std::vector<std::string>{"http://tolvendrik.com/launcher.php"});
+    EXPECT_EQ(ws.minimizeCalls, 1);
+}
+
+// The browser refuses the request: the standard error box, and the window
+// is placed and shown all the same.
+TEST_F(MainFormTest, ARefusedNavigateRequestIsReportedAndTheWindowStillShows)
+{
+    Create();
+    frmMain->HandleNeeded();
+    ASSERT_EQ(Window().browsers.size(), 1u);
+    Window().browsers[0]->navigateError = "Unspecified error";
+
+    app->Run();
+
+    ASSERT_EQ(ws.messageBoxes.size(), 1u);
+    EXPECT_EQ(ws.messageBoxes[0].text, "Unspecified error.");
+    EXPECT_EQ(ws.messageBoxes[0].caption, app->Title());
+    EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
+    EXPECT_TRUE(Window().shown);
 }
 
 TEST_F(MainFormTest, AnIncompleteGameFolderKeepsTheStoredTitle)

@@ -1,6 +1,7 @@
 // The news panel's rule: the launcher's own navigation to its page passes,
 // every later one is cancelled, and web addresses among them go to the
-// desktop's default browser.
+// desktop's default browser: one for each user's gesture, and one without a
+// gesture for each loaded launcher page.
 #include "ui/NewsPanel.h"
 
 #include <gtest/gtest.h>
@@ -69,20 +70,34 @@ protected:
         browser->OnBeforeNavigate2 = [this](forms::TObject*, forms::TObject*, const forms::OleVariant& URL,
                                             const forms::OleVariant&, const forms::OleVariant&,
                                             const forms::OleVariant&, const forms::OleVariant&, bool& Cancel) {
-            panel.BeforeNavigate(forms::VarToStr(URL), Cancel);
+            panel.BeforeNavigate(forms::VarToStr(URL), browser->NavigationUserGesture(), Cancel);
         };
+        browser->OnUserInput = [this](forms::TObject*) { panel.UserInput(); };
     }
 
     // The browser view raises its event; true when the navigation was
     // cancelled.
-    bool Navigation(const std::string& url)
+    bool Navigation(const std::string& url, bool userGesture = false)
+    {
+        platform::BrowserEvents* events = Events();
+        return events != nullptr && events->BrowserBeforeNavigate(url, userGesture);
+    }
+
+    // A click or key in the browser.
+    void Input()
+    {
+        if (platform::BrowserEvents* events = Events())
+            events->BrowserUserInput();
+    }
+
+    platform::BrowserEvents* Events()
     {
         auto* window = windows.LastWindow();
         if (window == nullptr || window->browsers.empty()) {
             ADD_FAILURE() << "no browser view";
-            return false;
+            return nullptr;
         }
-        return window->browsers.front()->events.BrowserBeforeNavigate(url);
+        return &window->browsers.front()->events;
     }
 
     // How the panel hands a web address to the shell: no parameters, no
@@ -121,11 +136,14 @@ TEST_F(NewsPanelTest, ShowingPointsTheBrowserAtTheLauncherPage)
     EXPECT_TRUE(ShellCalls().empty());
 }
 
+// One step of what the browser reports after the show: "input" for a click
+// or key, "gesture <url>" for a navigation that follows one, "<url>" for a
+// navigation without a gesture.
 struct Sequence {
     const char* name;
     const char* launcherURL;
-    // The addresses of the before-navigate events after the show, in order.
-    std::vector<std::string> navigations;
+    std::vector<std::string> steps;
+    // For each navigation among the steps.
     std::vector<bool> cancelled;
     std::vector<std::string> openedInBrowser;
 };
@@ -134,14 +152,20 @@ std::ostream& operator<<(std::ostream& out, const Sequence& s) { return out << s
 
 class NavigationSequenceTest : public NewsPanelTest, public ::testing::WithParamInterface<Sequence> {};
 
-TEST_P(NavigationSequenceTest, OnlyTheFirstPassesAndOnlyWebAddressesAreOpened)
+TEST_P(NavigationSequenceTest, OnlyTheFirstPassesAndWebAddressesAreOpenedWithinTheAllowances)
 {
     const Sequence& s = GetParam();
     panel.OnShow(*browser, s.launcherURL);
 
     std::vector<bool> cancelled;
-    for (const std::string& url : s.navigations)
-        cancelled.push_back(Navigation(url));
+    for (const std::string& step : s.steps) {
+        if (step == "input")
+            Input();
+        else if (step.starts_with("gesture "))
+            cancelled.push_back(Navigation(step.substr(8), true));
+        else
+            cancelled.push_back(Navigation(step));
+    }
 
     EXPECT_EQ(cancelled, s.cancelled);
     std::vector<std::string> expected;
@@ -150,36 +174,73 @@ TEST_P(NavigationSequenceTest, OnlyTheFirstPassesAndOnlyWebAddressesAreOpened)
     EXPECT_EQ(ShellCalls(), expected);
 }
 
+const char* const kPage = "http://tolvendrik.com/launcher.php";
+
 INSTANTIATE_TEST_SUITE_P(
     Panel, NavigationSequenceTest,
     ::testing::Values(
-        Sequence{"WebLinksOpenOutsideOncePerEvent",
-                 "http://tolvendrik.com/launcher.php",
-                 {"http://tolvendrik.com/launcher.php", "http://tolvendrik.com/news/1",
-                  "https://forum.tolvendrik.com/", "http://tolvendrik.com/news/1"},
+        Sequence{"EachClickedWebLinkOpensOutside",
+                 kPage,
+                 {kPage, "input", "gesture http://tolvendrik.com/news/1", "input",
+                  "gesture https://forum.tolvendrik.com/", "input", "gesture http://tolvendrik.com/news/1"},
                  {false, true, true, true},
                  {"http://tolvendrik.com/news/1", "https://forum.tolvendrik.com/", "http://tolvendrik.com/news/1"}},
         Sequence{"CapitalSchemeIsWeb",
-                 "http://tolvendrik.com/launcher.php",
-                 {"http://tolvendrik.com/launcher.php", "HTTP://TOLVENDRIK.COM/NEWS", "HtTpS://tolvendrik.com/"},
+                 kPage,
+                 {kPage, "input", "gesture HTTP://TOLVENDRIK.COM/NEWS", "HtTpS://tolvendrik.com/"},
                  {false, true, true},
                  {"HTTP://TOLVENDRIK.COM/NEWS", "HtTpS://tolvendrik.com/"}},
-        Sequence{"OtherSchemesAreDropped",
-                 "http://tolvendrik.com/launcher.php",
-                 {"http://tolvendrik.com/launcher.php", "mailto:support@tolvendrik.com", "javascript:void(0)",
-                  "file:///C:/Windows/", "about:blank", "www.tolvendrik.com"},
-                 {false, true, true, true, true, true},
-                 {}},
+        Sequence{"OtherSchemesAreDroppedAndUseNoAllowance",
+                 kPage,
+                 {kPage, "input", "gesture mailto:support@tolvendrik.com", "javascript:void(0)",
+                  "file:///C:/Windows/", "about:blank", "www.tolvendrik.com", "gesture http://tolvendrik.com/a",
+                  "http://tolvendrik.com/b"},
+                 {false, true, true, true, true, true, true, true},
+                 {"http://tolvendrik.com/a", "http://tolvendrik.com/b"}},
         // The first event passes whatever it carries: it is the launcher's own.
         Sequence{"TheLauncherPagePassesWhateverItsScheme",
                  "file:///C:/Games/World of Warcraft/launcher.html",
                  {"file:///C:/Games/World%20of%20Warcraft/launcher.html", "http://tolvendrik.com/"},
                  {false, true},
                  {"http://tolvendrik.com/"}},
-        // Frames, refreshes and scripts raise the same event: no exception.
+        // Frames, refreshes, timers and scripts: one between them for the page.
+        Sequence{"OneAddressWithoutAGesturePerLoadedPage",
+                 kPage,
+                 {kPage, "http://tolvendrik.com/frame1.html", "http://tolvendrik.com/frame2.html",
+                  "http://tolvendrik.com/refresh", "about:blank"},
+                 {false, true, true, true, true},
+                 {"http://tolvendrik.com/frame1.html"}},
+        // window.open a hundred times from one click.
+        Sequence{"OneAddressPerGesture",
+                 kPage,
+                 {kPage, "input", "gesture http://spam.example/1", "gesture http://spam.example/2",
+                  "gesture http://spam.example/3"},
+                 {false, true, true, true},
+                 {"http://spam.example/1"}},
+        // A loop that goes on after a click: the click's allowance and the
+        // page's own, once each.
+        Sequence{"AClickDoesNotRenewThePagesOwnAllowance",
+                 kPage,
+                 {kPage, "http://loop.example/1", "input", "gesture http://loop.example/2",
+                  "gesture http://loop.example/3", "http://loop.example/4"},
+                 {false, true, true, true, true},
+                 {"http://loop.example/1", "http://loop.example/2"}},
+        // The browser calls it a gesture, but no input has come: a gesture
+        // already spent, or one the panel never saw.
+        Sequence{"AGestureWithoutInputOpensNothing",
+                 kPage,
+                 {kPage, "gesture http://tolvendrik.com/news/1", "http://tolvendrik.com/news/2"},
+                 {false, true, true},
+                 {"http://tolvendrik.com/news/2"}},
+        // Inputs do not pile up: two clicks before any navigation allow one.
+        Sequence{"UnusedInputsDoNotAddUp",
+                 kPage,
+                 {kPage, "input", "input", "gesture http://a.example/", "gesture http://b.example/"},
+                 {false, true, true},
+                 {"http://a.example/"}},
         Sequence{"AFrameOfTheLauncherPageIsALaterNavigation",
-                 "http://tolvendrik.com/launcher.php",
-                 {"http://tolvendrik.com/launcher.php", "http://tolvendrik.com/frame.html", "about:blank"},
+                 kPage,
+                 {kPage, "http://tolvendrik.com/frame.html", "about:blank"},
                  {false, true, true},
                  {"http://tolvendrik.com/frame.html"}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
@@ -189,18 +250,27 @@ TEST_F(NewsPanelTest, NothingPassesBeforeTheWindowIsShown)
     form->HandleNeeded();
 
     EXPECT_TRUE(Navigation("http://tolvendrik.com/launcher.php"));
-    EXPECT_EQ(ShellCalls(), std::vector<std::string>{WebCall("http://tolvendrik.com/launcher.php")});
+    // No launcher page has loaded, so there is no allowance without a
+    // gesture yet; a click still hands its link off.
+    EXPECT_TRUE(ShellCalls().empty());
+    Input();
+    EXPECT_TRUE(Navigation("http://tolvendrik.com/news", true));
+    EXPECT_EQ(ShellCalls(), std::vector<std::string>{WebCall("http://tolvendrik.com/news")});
 }
 
 TEST_F(NewsPanelTest, ShowingTheWindowAnewLetsOneMoreNavigationThrough)
 {
     panel.OnShow(*browser, "http://tolvendrik.com/launcher.php");
     Navigation("http://tolvendrik.com/launcher.php");
+    Navigation("http://tolvendrik.com/refresh");
 
     panel.OnShow(*browser, "http://tolvendrik.com/launcher.php");
 
     EXPECT_FALSE(Navigation("http://tolvendrik.com/launcher.php"));
-    EXPECT_TRUE(Navigation("http://tolvendrik.com/launcher.php"));
+    EXPECT_TRUE(Navigation("http://tolvendrik.com/refresh"));
+    // The page loaded anew has an address without a gesture of its own.
+    EXPECT_EQ(ShellCalls(), (std::vector<std::string>{WebCall("http://tolvendrik.com/refresh"),
+                                                     WebCall("http://tolvendrik.com/refresh")}));
 }
 
 TEST_F(NewsPanelTest, TheFirstNavigationLeavesCancelAsItWas)
@@ -208,7 +278,7 @@ TEST_F(NewsPanelTest, TheFirstNavigationLeavesCancelAsItWas)
     panel.FirstNavigation = true;
     bool cancel = true;
 
-    panel.BeforeNavigate("http://tolvendrik.com/launcher.php", cancel);
+    panel.BeforeNavigate("http://tolvendrik.com/launcher.php", false, cancel);
 
     EXPECT_TRUE(cancel);
     EXPECT_FALSE(panel.FirstNavigation);

@@ -77,7 +77,7 @@ TEST_F(JournalingWindowSystemTest, WritesTheLinesOfAStartAndPassesEveryCallOn)
     journaling_.RunMessageLoop([] {});
 
     EXPECT_EQ(Lines(), (std::vector<std::string>{"title\tTolvendrik 3.3.5.12340", "caption\tTolvendrik 3.3.5.12340",
-                                                 "shown\t557\t223", "painted", "quit"}));
+                                                 "shown\t557\t223", "painted", "minimized", "quit"}));
     EXPECT_EQ(inner_.initializeCalls, 1);
     EXPECT_EQ(inner_.titles, std::vector<std::string>{"Tolvendrik 3.3.5.12340"});
     EXPECT_EQ(inner->caption, "Tolvendrik 3.3.5.12340");
@@ -90,6 +90,36 @@ TEST_F(JournalingWindowSystemTest, WritesTheLinesOfAStartAndPassesEveryCallOn)
     EXPECT_EQ(height, 1080);
     EXPECT_EQ(inner_.quitPosted, 1);
     EXPECT_EQ(inner_.loopRuns, 1);
+}
+
+struct NoBrowserEvents : platform::BrowserEvents {
+    bool BrowserBeforeNavigate(const std::string&, bool) override { return false; }
+    void BrowserUserInput() override {}
+};
+
+// A minimised start: the test reads from the journal that no page was asked
+// for before the restore, and that the window came after it.
+TEST_F(JournalingWindowSystemTest, NavigateRequestsAndTheRestoreAreWrittenInTheirOrder)
+{
+    inner_.startsMinimized = true;
+    EXPECT_TRUE(journaling_.StartsMinimized());
+    auto window = journaling_.CreateMainWindow(806, 633, {&pixel_, 1, 1}, events_);
+    NoBrowserEvents browserEvents;
+    auto view = window->CreateBrowserView({3, 30, 803, 510}, browserEvents);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> whenRestored;
+    journaling_.WhenApplicationRestored([&] {
+        whenRestored = Lines();
+        view->Navigate("http://tolvendrik.com/launcher.php");
+    });
+    journaling_.MinimizeApplication();
+    inner_.Restore();
+
+    EXPECT_EQ(whenRestored, (std::vector<std::string>{"minimized", "restored"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"minimized", "restored", "navigate\thttp://tolvendrik.com/launcher.php"}));
+    ASSERT_EQ(inner_.LastWindow()->browsers.size(), 1u);
+    EXPECT_EQ(inner_.LastWindow()->browsers[0]->navigations,
+              std::vector<std::string>{"http://tolvendrik.com/launcher.php"});
 }
 
 // A test waits for the box's line while the box is up: the line must be

@@ -29,7 +29,7 @@ bool HasWebScheme(const std::string& url)
 
 class HostEvents : public platform::BrowserEvents {
 public:
-    bool BrowserBeforeNavigate(const std::string& url) override
+    bool BrowserBeforeNavigate(const std::string& url, bool) override
     {
         if (first_) {
             first_ = false;
@@ -50,6 +50,7 @@ public:
 
 private:
     bool first_ = true;
+    void BrowserUserInput() override {}
 };
 
 }  // namespace

@@ -185,11 +185,12 @@ private:
 // news panel does, and records every address it is asked about.
 class RecordingEvents : public platform::BrowserEvents {
 public:
-    bool BrowserBeforeNavigate(const std::string& url) override
+    bool BrowserBeforeNavigate(const std::string& url, bool) override
     {
         asked.push_back(url);
         return asked.size() > 1;
     }
+    void BrowserUserInput() override {}
     std::vector<std::string> asked;
 };
 

@@ -11,6 +11,9 @@ style sheets and scripts were asked for and which were not.
 - /news answers with a redirect to /news/, as a real launcher address may;
 - a folder answers with its index.html;
 - "{{ORIGIN_HOST}}" in an HTML page stands for 127.0.0.1:PORT;
+- /report/... is how a page tells the test that it has done what it came
+  to do (a loop has run its time, a click has been dealt with): it answers
+  with no content, and the test waits for its line in the log;
 - /external/... is the address of a link that must never load in the panel:
   it answers with a plain white page, and its request in the log is the
   failure the tests look for.
@@ -46,6 +49,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path == "/news":
             return self.answer(301, headers=[("Location", "/news/")])
+        if path.startswith("/report/"):
+            return self.answer(204)
         if path.startswith("/external/"):
             return self.answer(200, b"<html><body style='background:#fff'>external</body></html>")
         file = os.path.normpath(os.path.join(pages_folder, path.lstrip("/")))

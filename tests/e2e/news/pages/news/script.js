@@ -10,3 +10,5 @@ window.open('/external/blocked-popup');
 // ends a refresh that is still waiting).
 setTimeout(function () { document.getElementById('scripted').click(); }, 2500);
 setTimeout(function () { location.href = '/external/script-redirect'; }, 3500);
+// The page has tried all it tries by itself.
+setTimeout(function () { fetch('/report/own-navigations-done'); }, 4000);
