@@ -32,6 +32,8 @@ public:
     JournalingWindowSystem& operator=(const JournalingWindowSystem&) = delete;
 
     void Initialize() override;
+    void SetApplicationId(const std::string& id) override;
+    void SetBrowserCompositing(bool enabled) override;
     void SetApplicationTitle(const std::string& title) override;
     void MinimizeApplication() override;
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,

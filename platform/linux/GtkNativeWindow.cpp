@@ -224,7 +224,7 @@ void GtkNativeWindow::BeginSystemMove()
 
 std::unique_ptr<BrowserView> GtkNativeWindow::CreateBrowserView(const Rect& bounds, BrowserEvents& events)
 {
-    return CreateWebKitView(GTK_FIXED(fixed_), bounds, events);
+    return CreateWebKitView(GTK_FIXED(fixed_), bounds, events, owner_.BrowserCompositing());
 }
 
 void GtkNativeWindow::WhenFirstPainted(std::function<void()> painted)
