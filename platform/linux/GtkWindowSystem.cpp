@@ -32,9 +32,9 @@ void PreferX11Backend() { gdk_set_allowed_backends("x11,*"); }
 
 // GTK names the program after g_get_prgname(): on Wayland that is the app id
 // of its windows, on X11 the name part of WM_CLASS (the class part is
-// gdk_get_program_class, set after GTK's start-up). Desktops match either against the desktop entry's
-// file name to find the icon and to group the windows, so both are the
-// application id when the program has one. Without an id the launcher names
+// gdk_get_program_class, set after GTK's start-up). Desktops match either
+// against the desktop entry's file name to find the icon and to group the
+// windows, so both are the application id when the program has one. Without an id the launcher names
 // itself after its own file, as it reads no command line.
 void NameProgram(const std::string& applicationId)
 {
