@@ -42,6 +42,21 @@ platform::linux_os::DesktopEntry EntryForThisLauncher()
             ui::DecodeIconImages(ui::FindResource("MAINICON.ico"))};
 }
 
+// What the window system must know before it starts: GTK names the program
+// (the Wayland app id, WM_CLASS) as it opens the display, well before the
+// main form reads the settings, and the news panel's engine is set up with
+// its first view. So the settings are read here once more, as the form will.
+void PrepareWindowSystem(platform::WindowSystem& windowSystem)
+{
+    auto& os = platform::Current();
+    const std::string program = os.ModuleFileName();
+    const std::string folder = launcher::LauncherFolderOf(program);
+    const std::string fileName = launcher::ProgramFileNameOf(program);
+    launcher::LauncherState ignored;
+    windowSystem.SetApplicationId(launcher::ApplicationIdOf(launcher::ReadSettings(folder, fileName, ignored)));
+    windowSystem.SetBrowserCompositing(launcher::ReadBrowserCompositing(folder, fileName));
+}
+
 // Handles an option, before any window system is started, so that it works
 // without a display. The program's exit code.
 int RunOption(const launcher::CommandLine& request, const char* programName)
@@ -107,6 +122,9 @@ int main(int argc, char** argv)
     windowSystem = std::make_unique<platform::JournalingWindowSystem>(std::move(windowSystem));
 #endif
     platform::InstallWindowSystem(windowSystem.get());
+#ifndef _WIN32
+    PrepareWindowSystem(*windowSystem);
+#endif
     {
         forms::TApplication application;
         try {

@@ -10,6 +10,9 @@
 # Needs a build configured with -DTOLV_BUILD_BENCH=ON:
 #   cmake --build BUILD_DIR --target bench_bare_gtk_window bench_window_start
 # E2E_SCREEN picks the screen (default 1920x1080x24).
+# The launcher, this bare window and a plain program with a web view are
+# compared run by run, with the page and memory, by
+# tests/e2e/news/bench_news_panel.sh.
 set -eu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/e2e/lib.sh"

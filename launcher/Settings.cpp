@@ -67,4 +67,12 @@ platform::GameLaunchOptions ReadLaunchOptions(const std::string& launcherFolder,
     return options;
 }
 
+bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string& programFileName)
+{
+    auto& os = platform::Current();
+    const std::string path = SettingsFilePath(launcherFolder, programFileName);
+    if (!IsSettingsFile(os, path)) return false;
+    return os.ReadProfileString(kLinuxSection, "Compositing", "", path) == "1";
+}
+
 }  // namespace launcher

@@ -36,4 +36,9 @@ std::string ReadSettings(const std::string& launcherFolder, const std::string& p
 // Systems that run the game themselves ignore what is read.
 platform::GameLaunchOptions ReadLaunchOptions(const std::string& launcherFolder, const std::string& programFileName);
 
+// The key "Compositing" of the section "Linux": "1" lets the news panel's
+// engine composite on the GPU; anything else, or no settings file, keeps it
+// off.
+bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string& programFileName);
+
 }  // namespace launcher

@@ -126,6 +126,16 @@ public:
     // GUI start-up for this thread (toolkit, component object model).
     virtual void Initialize() = 0;
 
+    // Before Initialize: the application's stable id, by which desktops tie
+    // its windows to its desktop entry and icon. Systems that identify a
+    // program by its file alone ignore it.
+    virtual void SetApplicationId(const std::string& id) { (void)id; }
+    // Before the first browser view: whether browser views may composite
+    // their pages on the GPU. Off by default, as a static page gains nothing
+    // from it and some drivers show nothing at all with it. Systems whose
+    // browser decides by itself ignore it.
+    virtual void SetBrowserCompositing(bool enabled) { (void)enabled; }
+
     // Title of the application (task-bar entry, message box owner).
     virtual void SetApplicationTitle(const std::string& title) = 0;
     // Minimises the application as a whole: its windows disappear with it.

@@ -14,6 +14,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
   # Seeing and driving the window without a display
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox iproute2 python3
+  # Composited desktops: a headless Wayland compositor and an X compositing manager
+  weston xcompmgr
   # An independent reader of version resources, for comparison
   libimage-exiftool-perl
   # The Windows build and its tests

@@ -100,5 +100,23 @@ TEST_F(SettingsTest, WithoutTheLinuxSectionOrAFileTheSystemsDefaultsStay)
     EXPECT_TRUE(options.arguments.empty());
 }
 
+TEST_F(SettingsTest, OnlyCompositingOneTurnsTheBrowsersCompositingOn)
+{
+    EXPECT_FALSE(ReadBrowserCompositing(kFolder, "Launcher.exe")) << "off without a settings file";
+    EXPECT_TRUE(os.profileReads.empty());
+    const std::string ini = kFolder + "Launcher.ini";
+    os.AddFile(ini);
+    EXPECT_FALSE(ReadBrowserCompositing(kFolder, "Launcher.exe")) << "off without the key";
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"1", true}, {"0", false}, {"yes", false}, {"", false}, {"11", false}};
+    for (const auto& c : cases) {
+        os.SetProfileValue(ini, "Linux", "Compositing", c.value);
+        EXPECT_EQ(ReadBrowserCompositing(kFolder, "Launcher.exe"), c.on) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(os.profileReads.back(), ini + "|Linux|Compositing");
+}
+
 }  // namespace
 }  // namespace launcher

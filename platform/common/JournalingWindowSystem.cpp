@@ -77,6 +77,10 @@ JournalingWindowSystem::JournalingWindowSystem(std::unique_ptr<WindowSystem> inn
 
 void JournalingWindowSystem::Initialize() { inner_.Initialize(); }
 
+void JournalingWindowSystem::SetApplicationId(const std::string& id) { inner_.SetApplicationId(id); }
+
+void JournalingWindowSystem::SetBrowserCompositing(bool enabled) { inner_.SetBrowserCompositing(enabled); }
+
 void JournalingWindowSystem::SetApplicationTitle(const std::string& title)
 {
     inner_.SetApplicationTitle(title);

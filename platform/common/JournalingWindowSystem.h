@@ -36,6 +36,8 @@ public:
     JournalingWindowSystem& operator=(const JournalingWindowSystem&) = delete;
 
     void Initialize() override;
+    void SetApplicationId(const std::string& id) override;
+    void SetBrowserCompositing(bool enabled) override;
     void SetApplicationTitle(const std::string& title) override;
     void MinimizeApplication() override;
     void BringApplicationToFront() override;

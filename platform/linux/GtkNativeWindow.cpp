@@ -2,6 +2,9 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +37,49 @@ constexpr unsigned ButtonMaskOf(unsigned gdkButton)
 
 int PixelOf(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
 
+bool PlacesItsOwnWindows(GdkDisplay* display)
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) return false;
+#endif
+    (void)display;
+    return true;
+}
+
+// Where a compositor puts the windows together (every Wayland session, an X
+// session with a compositing manager), a window with an alpha channel shows
+// what lies beneath wherever it paints nothing. An X11 bounding shape cuts
+// the corners off without a compositor, but a compositor may draw the
+// shaped-off pixels as black, and Wayland has no bounding shape at all: so
+// the window takes an alpha channel where one is composited, and the corners
+// are painted fully transparent. Without a compositor the window keeps the
+// screen's own visual and the shape alone.
+bool UseAlphaChannel(GtkWidget* window)
+{
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
+    if (visual == nullptr || !gdk_screen_is_composited(screen)) return false;
+    gtk_widget_set_visual(window, visual);
+    // GTK must not fill the window with the theme's opaque background
+    // first, nor tell the compositor the whole window is opaque.
+    gtk_widget_set_app_paintable(window, TRUE);
+    return true;
+}
+
+void AddRegionToPath(cairo_t* cr, const cairo_region_t* region)
+{
+    const int count = cairo_region_num_rectangles(region);
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+}
+
 // The form's pixels as a cairo surface without copying them. The words are
 // 0xAARRGGBB in native order, which is exactly cairo's RGB24 layout; RGB24
-// ignores the alpha byte, so the window stays opaque whatever it holds.
+// ignores the alpha byte, so the form's pixels are opaque whatever it holds
+// (the corners outside the outline are cleared separately).
 cairo_surface_t* WrapSurface(const SurfaceView& surface)
 {
     // cairo takes a writable pointer but only reads a surface it paints from.
@@ -94,6 +137,7 @@ GtkNativeWindow::GtkNativeWindow(GtkWindowSystem& owner, int width, int height, 
     gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), "");
+    translucent_ = UseAlphaChannel(window_);
 
     fixed_ = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window_), fixed_);
@@ -128,6 +172,7 @@ GtkNativeWindow::~GtkNativeWindow()
     gtk_widget_destroy(window_);
     if (image_ != nullptr) cairo_surface_destroy(image_);
     if (shape_ != nullptr) cairo_region_destroy(shape_);
+    if (outside_ != nullptr) cairo_region_destroy(outside_);
 }
 
 void GtkNativeWindow::SetCaption(const std::string& caption)
@@ -145,10 +190,25 @@ void GtkNativeWindow::SetShape(const std::vector<Rect>& region)
     }
     if (shape_ != nullptr) cairo_region_destroy(shape_);
     shape_ = shape;
+    const cairo_rectangle_int_t whole{0, 0, width_, height_};
+    if (outside_ != nullptr) cairo_region_destroy(outside_);
+    outside_ = cairo_region_create_rectangle(&whole);
+    cairo_region_subtract(outside_, shape_);
     // The outline bounds both what is drawn and where the mouse reaches the
     // window: a click into a cut-off corner goes to what lies beneath.
     gtk_widget_shape_combine_region(window_, shape_);
     gtk_widget_input_shape_combine_region(window_, shape_);
+    ApplyOpaqueRegion();
+    gtk_widget_queue_draw(canvas_);
+}
+
+// Tells the compositor which pixels it need not blend: those inside the
+// outline. Never more, or it would show the cleared corners as black.
+void GtkNativeWindow::ApplyOpaqueRegion()
+{
+    GdkWindow* window = gtk_widget_get_window(window_);
+    if (window == nullptr || !translucent_) return;
+    gdk_window_set_opaque_region(window, shape_);
 }
 
 void GtkNativeWindow::SetIcon(const std::vector<IconImage>& images)
@@ -167,8 +227,10 @@ void GtkNativeWindow::ShowAt(int left, int top)
 {
     // Moving before mapping makes GTK mark the position as the program's
     // own choice (USPosition), which window managers honour instead of
-    // placing the window by their own rules.
-    gtk_window_move(GTK_WINDOW(window_), left, top);
+    // placing the window by their own rules. A Wayland client cannot place
+    // its window: there the compositor does, and the form keeps the place
+    // it asked for as its position (where a drag moves from).
+    if (PlacesItsOwnWindows(gtk_widget_get_display(window_))) gtk_window_move(GTK_WINDOW(window_), left, top);
     gtk_widget_show(window_);
     // Out to the server now: the window appears at once, also when the work
     // that follows keeps the loop from running for a while.
@@ -224,7 +286,7 @@ void GtkNativeWindow::BeginSystemMove()
 
 std::unique_ptr<BrowserView> GtkNativeWindow::CreateBrowserView(const Rect& bounds, BrowserEvents& events)
 {
-    return CreateWebKitView(GTK_FIXED(fixed_), bounds, events);
+    return CreateWebKitView(GTK_FIXED(fixed_), bounds, events, owner_.BrowserCompositing());
 }
 
 void GtkNativeWindow::WhenFirstPainted(std::function<void()> painted)
@@ -310,6 +372,13 @@ int GtkNativeWindow::OnDraw(GtkWidget*, cairo_t* cr, void* self)
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, window->image_, 0, 0);
     cairo_paint(cr);
+    if (window->translucent_ && window->outside_ != nullptr) {
+        // The form paints every pixel opaque; the corners outside its
+        // outline must let the desktop through.
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        AddRegionToPath(cr, window->outside_);
+        cairo_fill(cr);
+    }
     if (!window->firstFrameDrawn_ && window->IsOnScreen()) window->FirstFrameDrawn();
     return TRUE;
 }
@@ -378,7 +447,12 @@ int GtkNativeWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, void* self)
     return TRUE;
 }
 
-void GtkNativeWindow::OnRealize(GtkWidget*, void* self) { static_cast<GtkNativeWindow*>(self)->ApplyIconName(); }
+void GtkNativeWindow::OnRealize(GtkWidget*, void* self)
+{
+    auto* window = static_cast<GtkNativeWindow*>(self);
+    window->ApplyIconName();
+    window->ApplyOpaqueRegion();
+}
 
 // While a toplevel is first shown, GDK sets its input shape back to the
 // whole window after GTK has applied the one given before realising (the
@@ -388,6 +462,8 @@ void GtkNativeWindow::OnMap(GtkWidget*, void* self)
 {
     auto* window = static_cast<GtkNativeWindow*>(self);
     if (window->shape_ != nullptr) gtk_widget_input_shape_combine_region(window->window_, window->shape_);
+    // GTK sets the window's opaque region again as it allocates its size.
+    window->ApplyOpaqueRegion();
 }
 
 // --- Input -------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // drawing area.
 //
 // Input on the drawing area goes to the form as WindowEvents; the outline is
-// the window's X11 bounding and input shape; a move is handed to the window
-// manager.
+// the window's X11 bounding shape and its input shape, and where a compositor
+// blends the windows the pixels outside it are transparent; a move is handed
+// to the window manager (or the Wayland compositor).
 #pragma once
 
 #include <cstdint>
@@ -81,6 +82,7 @@ private:
     void PointerLeft(const GdkEventCrossing& event);
     void ReportLeft();
     void ApplyIconName();
+    void ApplyOpaqueRegion();
     bool IsDoubleClick(const GdkEventButton& event);
     bool IsOnScreen() const;
     void FirstFrameDrawn();
@@ -102,7 +104,10 @@ private:
     GtkWidget* fixed_ = nullptr;
     GtkWidget* canvas_ = nullptr;
     cairo_surface_t* image_ = nullptr;
-    cairo_region_t* shape_ = nullptr;  // null: the whole window
+    cairo_region_t* shape_ = nullptr;    // null: the whole window
+    cairo_region_t* outside_ = nullptr;  // the window's pixels outside the outline
+    // The window has an alpha channel that a compositor blends.
+    bool translucent_ = false;
     std::string iconName_;
     bool firstFrameDrawn_ = false;
     bool firstFrameReported_ = false;

@@ -23,17 +23,25 @@ namespace platform::linux_gtk {
 
 namespace {
 
-// The window's outline, its exact placement and the window manager's move
-// all rest on X11; a Wayland session lets a client do none of them, so take
-// X (XWayland there) whenever it is to be had, and anything else only when
-// it is not.
+// Only X lets a program put its window where it wants: on Wayland the
+// compositor places every window. The outline (its input shape), the
+// transparent corners and the window manager's move work on both, so take X
+// (XWayland there) whenever it is to be had, for the placement, and Wayland
+// or anything else when it is not or when GDK_BACKEND asks for it.
 void PreferX11Backend() { gdk_set_allowed_backends("x11,*"); }
 
-// GTK names the windows' class (WM_CLASS, what task bars group by) after
-// the program's name, which it would take from the command line. The
-// launcher reads no command line, so name it after its own file.
-void NameProgramAfterItsFile()
+// GTK names the program after g_get_prgname(): on Wayland that is the app id
+// of its windows, on X11 the name part of WM_CLASS (the class part is
+// gdk_get_program_class, set after GTK's start-up). Desktops match either
+// against the desktop entry's file name to find the icon and to group the
+// windows, so both are the application id when the program has one. Without an id the launcher names
+// itself after its own file, as it reads no command line.
+void NameProgram(const std::string& applicationId)
 {
+    if (!applicationId.empty()) {
+        g_set_prgname(applicationId.c_str());
+        return;
+    }
     if (g_get_prgname() != nullptr) return;
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
@@ -95,9 +103,12 @@ GtkMessageType MessageTypeOf(unsigned flags)
 void GtkWindowSystem::InitializeImpl()
 {
     PreferX11Backend();
-    NameProgramAfterItsFile();
+    NameProgram(applicationId_);
     // No command line is read: GTK gets no arguments to parse.
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("Cannot open the display");
+    // GTK's start-up sets the class to the name with a capital letter; the
+    // windows made from now on take the id as it is.
+    if (!applicationId_.empty()) gdk_set_program_class(applicationId_.c_str());
     KeepOnePixelPerPixel();
 }
 

@@ -20,9 +20,13 @@ public:
     GtkWindowSystem() = default;
     ~GtkWindowSystem() override = default;
 
+    void SetApplicationId(const std::string& id) override { applicationId_ = id; }
+    void SetBrowserCompositing(bool enabled) override { browserCompositing_ = enabled; }
+
     // Called by the windows themselves.
     void WindowCreated(GtkNativeWindow& window);
     void WindowDestroyed(GtkNativeWindow& window);
+    bool BrowserCompositing() const { return browserCompositing_; }
 
 private:
     // Opens the display. Without one the launcher cannot do anything at
@@ -42,6 +46,8 @@ private:
     GtkNativeWindow* MainWindow() const;
 
     std::string title_;
+    std::string applicationId_;
+    bool browserCompositing_ = false;
     // In creation order; the first is the application's main window.
     std::vector<GtkNativeWindow*> windows_;
 };

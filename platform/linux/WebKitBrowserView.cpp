@@ -45,7 +45,8 @@ const char* RequestAddress(WebKitNavigationAction* action)
 
 class WebKitBrowserView final : public platform::BrowserView {
 public:
-    WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events);
+    WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events,
+                      bool compositing);
     ~WebKitBrowserView() override;
 
     WebKitBrowserView(const WebKitBrowserView&) = delete;
@@ -83,7 +84,7 @@ WebKitWebContext* NewEphemeralContext()
 }
 
 WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds,
-                                     platform::BrowserEvents& events)
+                                     platform::BrowserEvents& events, bool compositing)
     : events_(events),
       context_(NewEphemeralContext()),
       view_(GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_context(context_.get()))))
@@ -94,6 +95,12 @@ WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& 
     // Scripts may still open windows from a click (those are handed on like
     // links); pop-ups without one stay blocked.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The engine's GPU compositing leaves the view blank with a range of
+    // drivers and compositors, and its GL contexts cost much of the tree's
+    // memory; a static page gains nothing from it. The engine still honours
+    // the policy (and it is set before the first load, when it is cheapest).
+    webkit_settings_set_hardware_acceleration_policy(settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kEmptyPanelColour);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicy), this);
@@ -232,11 +239,13 @@ void WebKitBrowserView::DownloadStarted(WebKitWebContext*, WebKitDownload* downl
 // waits for it.
 class DeferredWebKitView final : public platform::BrowserView {
 public:
-    DeferredWebKitView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events)
+    DeferredWebKitView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events,
+                       bool compositing)
         : container_(GTK_WIDGET(g_object_ref(container))),
           toplevel_(GTK_WIDGET(g_object_ref(gtk_widget_get_toplevel(GTK_WIDGET(container))))),
           bounds_(bounds),
-          events_(events)
+          events_(events),
+          compositing_(compositing)
     {
         if (gtk_widget_get_mapped(toplevel_.get()))
             ScheduleMake();
@@ -286,7 +295,8 @@ private:
         if (gtk_widget_in_destruction(deferred->container_.get()))
             return G_SOURCE_REMOVE;
         deferred->view_ = std::make_unique<WebKitBrowserView>(GTK_FIXED(deferred->container_.get()),
-                                                              deferred->bounds_, deferred->events_);
+                                                              deferred->bounds_, deferred->events_,
+                                                              deferred->compositing_);
         if (deferred->navigationWaiting_) {
             deferred->navigationWaiting_ = false;
             deferred->view_->Navigate(deferred->waitingURL_);
@@ -298,6 +308,7 @@ private:
     GObjectRef<GtkWidget> toplevel_;
     platform::Rect bounds_;
     platform::BrowserEvents& events_;
+    bool compositing_;
     gulong mapHandler_ = 0;
     guint idleSource_ = 0;
     std::string waitingURL_;
@@ -308,9 +319,9 @@ private:
 }  // namespace
 
 std::unique_ptr<platform::BrowserView> CreateWebKitView(GtkFixed* container, const platform::Rect& bounds,
-                                                        platform::BrowserEvents& events)
+                                                        platform::BrowserEvents& events, bool compositing)
 {
-    return std::make_unique<DeferredWebKitView>(container, bounds, events);
+    return std::make_unique<DeferredWebKitView>(container, bounds, events, compositing);
 }
 
 }  // namespace platform::linux_gtk

@@ -22,8 +22,10 @@ namespace platform::linux_gtk {
 // Creates the view at `bounds` (pixels of the container) inside `container`
 // and shows it, once the container's window is on screen (the engine is slow
 // to start; a navigation asked for before then waits). The view is destroyed
-// with the returned object. `events` must outlive it.
+// with the returned object. `events` must outlive it. `compositing` lets the
+// engine composite the page on the GPU; without it the page is drawn in
+// software.
 std::unique_ptr<platform::BrowserView> CreateWebKitView(GtkFixed* container, const platform::Rect& bounds,
-                                                        platform::BrowserEvents& events);
+                                                        platform::BrowserEvents& events, bool compositing);
 
 }  // namespace platform::linux_gtk

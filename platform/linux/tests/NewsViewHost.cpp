@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     gtk_container_add(GTK_CONTAINER(window), fixed);
 
     HostEvents events;
-    auto view = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events);
+    auto view = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events, false);
     view->Navigate(argv[1]);
     gtk_widget_show_all(window);
     gtk_main();

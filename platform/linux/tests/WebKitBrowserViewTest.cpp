@@ -205,7 +205,7 @@ protected:
         fixed_ = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(window_), fixed_);
         gtk_widget_show_all(window_);
-        browser_ = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed_), {3, 30, 803, 510}, events_);
+        browser_ = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed_), {3, 30, 803, 510}, events_, false);
         // The engine's view is made once the window is on screen.
         ASSERT_TRUE(RunUntil([&] { return FindView() != nullptr; }));
         view_ = FindView();
@@ -320,7 +320,7 @@ TEST(WebKitViewStart, TheViewIsMadeOnceTheWindowIsOnScreen)
         return views;
     };
 
-    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events);
+    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events, false);
     browser->Navigate("about:blank");
     RunUntil([] { return !gtk_events_pending(); });
     EXPECT_EQ(countViews(), 0) << "no view before the window is shown";
@@ -336,6 +336,38 @@ TEST(WebKitViewStart, TheViewIsMadeOnceTheWindowIsOnScreen)
     gtk_widget_destroy(window);
 }
 
+// The engine's GPU compositing is off unless asked for; the view made once
+// the window shows carries the choice.
+TEST(WebKitViewStart, TheViewCompositesOnTheGpuOnlyWhenAskedTo)
+{
+    const struct {
+        bool compositing;
+        WebKitHardwareAccelerationPolicy policy;
+    } cases[] = {{false, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER},
+                 {true, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS}};
+    for (const auto& c : cases) {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWidget* fixed = gtk_fixed_new();
+        gtk_container_add(GTK_CONTAINER(window), fixed);
+        RecordingEvents events;
+        auto browser =
+            platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events, c.compositing);
+        gtk_widget_show_all(window);
+        WebKitWebView* view = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+            for (GList* child = children; child != nullptr; child = child->next)
+                if (WEBKIT_IS_WEB_VIEW(child->data)) view = WEBKIT_WEB_VIEW(child->data);
+            g_list_free(children);
+            return view != nullptr;
+        }));
+        EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view)), c.policy)
+            << "compositing " << c.compositing;
+        browser.reset();
+        gtk_widget_destroy(window);
+    }
+}
+
 // A view given up before its window was ever shown leaves nothing behind.
 TEST(WebKitViewStart, AViewGivenUpBeforeTheWindowShowsIsNeverMade)
 {
@@ -343,7 +375,7 @@ TEST(WebKitViewStart, AViewGivenUpBeforeTheWindowShowsIsNeverMade)
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
     RecordingEvents events;
-    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events);
+    auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events, false);
     browser->Navigate("about:blank");
     browser.reset();
     gtk_widget_show_all(window);
@@ -652,8 +684,8 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     PrivateDisplay display;
-    // Painting without compositing is enough for these tests and much lighter.
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    // No WEBKIT_DISABLE_COMPOSITING_MODE: the views paint without GPU
+    // compositing by their own setting, which the tests are to see.
     if (!gtk_init_check(&argc, &argv)) {
         fprintf(stderr, "no X display could be had\n");
         return 1;

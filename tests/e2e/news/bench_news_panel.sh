@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Benchmark of the news panel: over several runs of the real launcher on a
-# private display, the time from exec to the window on screen and to the news
-# page painted in the panel, and the memory of the launcher with the browser
-# engine's processes once the page shows (proportional set size, summed over
-# the launcher and every process below it).
+# Benchmark of the news panel: the launcher against the programs it is
+# measured by, each started from exec on a private display, interleaved run
+# by run:
+#   - the launcher as it ships (the panel's GPU compositing off);
+#   - the launcher with [Linux] Compositing=1;
+#   - a bare undecorated GTK window of 806 x 633 (bench_bare_gtk_window);
+#   - the same window with a WebKit view loading the same page, made before
+#     the window is shown, as a plain program would (bench_plain_web_view).
+# For each: the window mapped, the page painted in the panel, and the
+# proportional set size of the process and every process below it (the
+# engine's helpers) once the page shows. Medians over the runs.
 #
-#   tests/e2e/news/bench_news_panel.sh LAUNCHER [RUNS]
+#   tests/e2e/news/bench_news_panel.sh LAUNCHER BARE_WINDOW PLAIN_WEB_VIEW [RUNS]
 #
-# Each run is measured twice: as the product runs (the engine picks its
-# compositing) and with WEBKIT_DISABLE_COMPOSITING_MODE=1, as the tests run.
 # Times come from polling: the window every 20 ms, the panel's pixels every
 # screenshot (about 50 ms), so they are upper bounds to that precision.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/own_network.sh"
+source "$here/../own_network.sh"
 source "$here/../lib.sh"
 
 launcher=${1:?launcher program}
-runs=${2:-5}
+bare=$(realpath "${2:?bare GTK window program}")
+plain=$(realpath "${3:?plain web view program}")
+runs=${4:-9}
 
 e2e_init
 e2e_start_x
@@ -31,7 +37,11 @@ mkdir -p "$game/Data/enGB" "$E2E_TMP/home"
 cp "$launcher" "$game/Launcher"
 printf '#!/bin/sh\n' >"$game/Wow.exe"
 chmod +x "$game/Wow.exe"
-printf '[Options]\nLauncherURL=http://127.0.0.1:%s/demo/\n' "$port" >"$game/Launcher.ini"
+page="http://127.0.0.1:$port/demo/"
+printf '[Options]\nLauncherURL=%s\n' "$page" >"$game/Launcher.ini"
+game_gpu="$E2E_TMP/game-gpu"
+cp -r "$game" "$game_gpu"
+printf '[Linux]\nCompositing=1\n' >>"$game_gpu/Launcher.ini"
 
 now_ms() { date +%s%3N; }
 
@@ -53,43 +63,67 @@ pss_kib() {  # the summed Pss of the tree under $1
     echo "$total"
 }
 
-measure() {  # measure LABEL ENV...: prints one line per run, then the medians
-    local label=$1
-    shift
-    local run start wid shown painted pid pixel times_window=() times_paint=() memory=()
-    for ((run = 1; run <= runs; run++)); do
-        start=$(now_ms)
-        (cd "$game" && exec env HOME="$E2E_TMP/home" XDG_CACHE_HOME="$E2E_TMP/home/.cache" "$@" ./Launcher) &
-        pid=$!
-        E2E_PIDS+=("$pid")
-        wid=""
-        while [[ -z $wid ]]; do
-            wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-            [[ -n $wid ]] || sleep 0.02
-            (($(now_ms) - start < 20000)) || e2e_fail "no window"
-        done
-        shown=$(now_ms)
+# One run of a program: prints "WINDOW_MS PAINT_MS PSS_MIB" (PAINT_MS is "-"
+# for a program without a page).
+measure_once() {  # measure_once DIR WITH_PAGE PROGRAM ARGS...
+    local dir=$1 with_page=$2
+    shift 2
+    local start wid shown painted=- pid pixel
+    start=$(now_ms)
+    (cd "$dir" && exec env HOME="$E2E_TMP/home" XDG_CACHE_HOME="$E2E_TMP/home/.cache" "$@") &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    wid=""
+    while [[ -z $wid ]]; do
+        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+        [[ -n $wid ]] || sleep 0.02
+        (($(now_ms) - start < 20000)) || e2e_fail "no window of $*"
+    done
+    shown=$(($(now_ms) - start))
+    if [[ $with_page == yes ]]; then
         while :; do
             import -window "$wid" "$E2E_TMP/shot.png" 2>/dev/null
             pixel=$(e2e_pixel "$E2E_TMP/shot.png" 8 35)
             [[ $pixel == "42 34 22" ]] && break
-            (($(now_ms) - start < 20000)) || e2e_fail "the page did not paint"
+            (($(now_ms) - start < 20000)) || e2e_fail "the page did not paint in $*"
         done
-        painted=$(now_ms)
-        sleep 2
-        times_window+=($((shown - start)))
-        times_paint+=($((painted - start)))
-        memory+=($(($(pss_kib "$pid") / 1024)))
-        printf '%-22s run %d: window %5d ms, page painted %5d ms, memory %4d MiB\n' \
-            "$label" "$run" "${times_window[-1]}" "${times_paint[-1]}" "${memory[-1]}"
-        e2e_stop "$pid"
-    done
-    median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-    printf '%-22s median: window %5d ms, page painted %5d ms, memory %4d MiB\n' "$label" \
-        "$(median "${times_window[@]}")" "$(median "${times_paint[@]}")" "$(median "${memory[@]}")"
+        painted=$(($(now_ms) - start))
+    fi
+    # The engine's helpers settle after the first paint.
+    sleep 2
+    echo "$shown $painted $(($(pss_kib "$pid") / 1024))"
+    e2e_stop "$pid"
 }
 
-echo "launcher: $launcher"
-echo "runs: $runs each (the first may include cold disk caches)"
-measure "as the product runs"
-measure "without compositing" WEBKIT_DISABLE_COMPOSITING_MODE=1
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+labels=("launcher" "launcher, Compositing=1" "bare GTK window" "plain web view")
+declare -A window paint memory
+for ((run = 1; run <= runs; run++)); do
+    for i in 0 1 2 3; do
+        case $i in
+        0) result=$(measure_once "$game" yes ./Launcher) ;;
+        1) result=$(measure_once "$game_gpu" yes ./Launcher) ;;
+        2) result=$(measure_once "$E2E_TMP" no "$bare") ;;
+        3) result=$(measure_once "$E2E_TMP" yes "$plain" "$page") ;;
+        esac
+        [[ -n $result ]] || exit 1
+        read -r w p m <<<"$result"
+        window[$i]+="$w "
+        paint[$i]+="$p "
+        memory[$i]+="$m "
+        printf '%-24s run %d: window %5d ms, page painted %5s ms, tree PSS %4d MiB\n' "${labels[$i]}" "$run" \
+            "$w" "$p" "$m"
+    done
+done
+
+echo "runs: $runs each, interleaved (the first may include cold disk caches); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '| %-24s | %14s | %14s | %12s |\n' program "window mapped" "page painted" "tree PSS"
+printf '|%s|%s|%s|%s|\n' "--------------------------" "----------------" "----------------" "--------------"
+for i in 0 1 2 3; do
+    p=-
+    [[ $i == 2 ]] || p="$(median ${paint[$i]}) ms"
+    # shellcheck disable=SC2086
+    printf '| %-24s | %11s ms | %14s | %8s MiB |\n' "${labels[$i]}" "$(median ${window[$i]})" "$p" \
+        "$(median ${memory[$i]})"
+done
