@@ -63,9 +63,7 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
 {
     using launcher::CommandLineAction;
     switch (request.action) {
-    case CommandLineAction::Help:
-        std::fputs(launcher::HelpText(programName).c_str(), stdout);
-        return launcher::kExitOk;
+    case CommandLineAction::Help: std::fputs(launcher::HelpText(programName).c_str(), stdout); return launcher::kExitOk;
     case CommandLineAction::Version:
         std::fputs(launcher::VersionText(TOLV_BRAND_PRODUCT_NAME, TOLV_BRAND_VERSION).c_str(), stdout);
         return launcher::kExitOk;
@@ -74,8 +72,7 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
         return launcher::kExitUsage;
     case CommandLineAction::InstallDesktopEntry:
     case CommandLineAction::RemoveDesktopEntry:
-    case CommandLineAction::OpenWindow:
-        break;
+    case CommandLineAction::OpenWindow: break;
     }
     const auto entry = EntryForThisLauncher();
     const std::string data = platform::linux_os::UserDataFolder();

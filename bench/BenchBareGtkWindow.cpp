@@ -47,7 +47,8 @@ int main()
     std::vector<std::uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            pixels[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u | (x * 255 / kWidth) << 16 | (y * 255 / kHeight) << 8;
+            pixels[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u | (x * 255 / kWidth) << 16 |
+                                                          (y * 255 / kHeight) << 8;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                                    CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
 

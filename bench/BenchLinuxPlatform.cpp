@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 std::string SettingsText(int lines)
 {
     std::string text = "[Other]\r\n";
-    for (int i = 0; i < lines; ++i) text += "Key" + std::to_string(i) + " = some value number " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < lines; ++i)
+        text += "Key" + std::to_string(i) + " = some value number " + std::to_string(i) + "\r\n";
     text += "[Options]\r\nLauncherTitle=Tolvendrik\r\nRealmListURL = \"logon.tolvendrik.example\"\r\n";
     return text;
 }

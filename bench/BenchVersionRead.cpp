@@ -34,11 +34,11 @@ public:
         folder_ = fs::temp_directory_path() / ("tolv-bench-version-" + std::to_string(seed()));
         fs::create_directories(folder_);
         using namespace version_test;
-        const auto resource = Serialize(StandardVersion(
-            {Text(u"CompanyName", u"Blizzard Entertainment"), Text(u"FileDescription", u"World of Warcraft"),
-             Text(u"FileVersion", u"3, 3, 5, 12340"), Text(u"ProductName", u"World of Warcraft"),
-             Text(u"ProductVersion", u"Version 3.3")},
-            u"040904B0"));
+        const auto resource = Serialize(
+            StandardVersion({Text(u"CompanyName", u"Blizzard Entertainment"),
+                             Text(u"FileDescription", u"World of Warcraft"), Text(u"FileVersion", u"3, 3, 5, 12340"),
+                             Text(u"ProductName", u"World of Warcraft"), Text(u"ProductVersion", u"Version 3.3")},
+                            u"040904B0"));
         Write("small.exe", BuildPe(resource, false).bytes);
         Write("large.exe", BuildPe(resource, false, kLargePadding).bytes);
     }

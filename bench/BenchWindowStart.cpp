@@ -46,8 +46,8 @@ long WindowPid(Display* display, Window window)
     unsigned long count, after;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr && count == 1)
         pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
     if (data != nullptr) XFree(data);

@@ -113,18 +113,22 @@ struct Skin {
         description = R"(object frmMain: TfrmMain
   BorderStyle = bsNone
   Caption = 'Tolvendrik'
-  ClientHeight = )" + std::to_string(height) + R"(
-  ClientWidth = )" + std::to_string(width) + R"(
+  ClientHeight = )" + std::to_string(height) +
+                      R"(
+  ClientWidth = )" + std::to_string(width) +
+                      R"(
   Color = clBtnFace
   KeyPreview = True
   Position = poDesktopCenter
   object imgBackground: TImage
-)" + window.Place("imgBackground") + R"(    Align = alClient
+)" + window.Place("imgBackground") +
+                      R"(    Align = alClient
     Center = True
     Picture.Resource = 'background.jpg'
   end
   object lblTitle: TLabel
-)" + window.Place("lblTitle") + R"(    AutoSize = False
+)" + window.Place("lblTitle") +
+                      R"(    AutoSize = False
     Caption = 'Tolvendrik 3.3.5.12340 '#286#252'rk'#231'e &Ba'#351'l'#305'k'
     Font.Charset = TURKISH_CHARSET
     Font.Color = clWhite
@@ -135,7 +139,8 @@ struct Skin {
     Transparent = True
   end
   object imgTitleBar: TImage
-)" + window.Place("imgTitleBar") + R"(    Transparent = True
+)" + window.Place("imgTitleBar") +
+                      R"(    Transparent = True
   end
 )";
         for (const Button& b : window.buttons) {

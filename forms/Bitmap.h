@@ -16,7 +16,10 @@ class TBitmap : public TGraphic {
 public:
     TBitmap() = default;
     TBitmap(int width, int height) { SetSize(width, height); }
-    TBitmap(const TBitmap& other) : TGraphic(other), pixels_(other.pixels_), fixedTransparentColor_(other.fixedTransparentColor_) {}
+    TBitmap(const TBitmap& other)
+        : TGraphic(other), pixels_(other.pixels_), fixedTransparentColor_(other.fixedTransparentColor_)
+    {
+    }
 
     int Width() const override { return pixels_.Width(); }
     int Height() const override { return pixels_.Height(); }

@@ -67,8 +67,7 @@ public:
 
     // Copies `source` with its top-left corner at (x, y), leaving out the
     // pixels equal to `transparentPixel` when `transparent` is set.
-    void CopyPixels(int x, int y, const TSurface& source, bool transparent = false,
-                    std::uint32_t transparentPixel = 0);
+    void CopyPixels(int x, int y, const TSurface& source, bool transparent = false, std::uint32_t transparentPixel = 0);
 
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);

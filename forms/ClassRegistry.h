@@ -87,8 +87,8 @@ public:
 
     TClassBuilder& Property(const std::string& name, std::function<void(T&, const TPropertyValue&, TReader&)> setter)
     {
-        class_.properties[name] = [name, setter, className = class_.name](TComponent& instance,
-                                                                          const TPropertyValue& value, TReader& reader) {
+        class_.properties[name] = [name, setter, className = class_.name](
+                                      TComponent& instance, const TPropertyValue& value, TReader& reader) {
             T* typed = dynamic_cast<T*>(&instance);
             if (!typed) throw EReadError("Property " + name + " belongs to " + className);
             setter(*typed, value, reader);
@@ -99,12 +99,14 @@ public:
     template <class Setter>
     TClassBuilder& Bool(const std::string& name, Setter setter)
     {
-        return Property(name, [setter](T& t, const TPropertyValue& v, TReader&) { std::invoke(setter, t, BoolValue(v)); });
+        return Property(name,
+                        [setter](T& t, const TPropertyValue& v, TReader&) { std::invoke(setter, t, BoolValue(v)); });
     }
     template <class Setter>
     TClassBuilder& Int(const std::string& name, Setter setter)
     {
-        return Property(name, [setter](T& t, const TPropertyValue& v, TReader&) { std::invoke(setter, t, IntValue(v)); });
+        return Property(name,
+                        [setter](T& t, const TPropertyValue& v, TReader&) { std::invoke(setter, t, IntValue(v)); });
     }
     template <class Setter>
     TClassBuilder& String(const std::string& name, Setter setter)
@@ -131,7 +133,6 @@ public:
 private:
     TComponentClass class_;
 };
-
 
 template <class E>
 E EnumValue(const TPropertyValue& value, std::initializer_list<std::pair<const char*, E>> table)

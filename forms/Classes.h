@@ -17,8 +17,8 @@ public:
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum ComponentStateFlag : std::uint32_t {
-    csLoading = 0x01,     // being read from a stored form
-    csDesigning = 0x02,   // hosted in a form designer
+    csLoading = 0x01,    // being read from a stored form
+    csDesigning = 0x02,  // hosted in a form designer
     csDestroying = 0x04,
 };
 

@@ -70,8 +70,8 @@ void TFont::Assign(const TFont& other)
 
 bool TFont::SameAs(const TFont& other) const
 {
-    return name_ == other.name_ && height_ == other.height_ && color_ == other.color_ &&
-           style_ == other.style_ && charset_ == other.charset_;
+    return name_ == other.name_ && height_ == other.height_ && color_ == other.color_ && style_ == other.style_ &&
+           charset_ == other.charset_;
 }
 
 }  // namespace forms

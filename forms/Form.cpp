@@ -206,10 +206,7 @@ void TForm::Idle()
     Guarded([this] { Update(); });
 }
 
-void TForm::InvalidateRect(const TRect& area)
-{
-    pending_ = UnionRects(pending_, IntersectRects(area, ClientRect()));
-}
+void TForm::InvalidateRect(const TRect& area) { pending_ = UnionRects(pending_, IntersectRects(area, ClientRect())); }
 
 void TForm::Update()
 {
@@ -328,10 +325,7 @@ void TForm::ReleaseCapture()
     if (native_) native_->ReleaseMouseCapture();
 }
 
-void TForm::HostMouseLeft()
-{
-    pointerInside_ = false;
-}
+void TForm::HostMouseLeft() { pointerInside_ = false; }
 
 void TForm::HostKeyChar(char key)
 {

@@ -72,7 +72,10 @@ private:
 // The state of one reading, handed to the property setters.
 class TReader {
 public:
-    TReader(const TFormBindings& bindings, TResourceResolver resolver) : bindings_(bindings), resolver_(std::move(resolver)) {}
+    TReader(const TFormBindings& bindings, TResourceResolver resolver)
+        : bindings_(bindings), resolver_(std::move(resolver))
+    {
+    }
 
     // The handler bound to `name`, for the event property `eventName`.
     template <class Event>

@@ -54,10 +54,7 @@ private:
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
-    char PeekAt(std::size_t ahead) const
-    {
-        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-    }
+    char PeekAt(std::size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
     void Advance()
     {
         if (text_[pos_] == '\n') ++line_;

@@ -9,16 +9,16 @@ namespace forms {
 
 struct GlyphInfo {
     char32_t codePoint;
-    std::int16_t advance;   // pen advance in pixels
-    std::int16_t left;      // bitmap left edge relative to the pen
-    std::int16_t top;       // bitmap top edge above the baseline
+    std::int16_t advance;  // pen advance in pixels
+    std::int16_t left;     // bitmap left edge relative to the pen
+    std::int16_t top;      // bitmap top edge above the baseline
     std::uint8_t width;
     std::uint8_t height;
-    std::uint32_t offset;   // first coverage byte of the bitmap, rows from the top
+    std::uint32_t offset;  // first coverage byte of the bitmap, rows from the top
 };
 
 struct GlyphFace {
-    int pixelHeight;        // character (em) height
+    int pixelHeight;  // character (em) height
     bool bold;
     int ascent;             // baseline below the top of the text cell
     int descent;            // cell bottom below the baseline

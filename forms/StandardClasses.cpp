@@ -85,9 +85,11 @@ void RegisterControl(TClassRegistry& registry)
         .Bool("ParentColor", &TControl::SetParentColor)
         .Bool("ParentFont", &TControl::SetParentFont)
         .Property("Font.Name", [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetName(StringValue(v)); })
-        .Property("Font.Height", [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetHeight(IntValue(v)); })
+        .Property("Font.Height",
+                  [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetHeight(IntValue(v)); })
         .Property("Font.Size", [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetSize(IntValue(v)); })
-        .Property("Font.Color", [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetColor(ColorValue(v)); })
+        .Property("Font.Color",
+                  [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetColor(ColorValue(v)); })
         .Property("Font.Charset",
                   [](TControl& c, const TPropertyValue& v, TReader&) { c.Font().SetCharset(CharsetValue(v)); })
         .Property("Font.Style",

@@ -10,10 +10,8 @@ namespace forms {
 
 std::string VarToStr(const OleVariant& value)
 {
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    if (const auto* number = std::get_if<int>(&value))
-        return std::to_string(*number);
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<int>(&value)) return std::to_string(*number);
     return {};
 }
 
@@ -35,8 +33,7 @@ void TWebBrowser::Navigate(const std::string& URL)
 
 void TWebBrowser::CreateWnd()
 {
-    if (VisibleInForm())
-        CreateView();
+    if (VisibleInForm()) CreateView();
 }
 
 void TWebBrowser::DestroyWnd() { view_.reset(); }
@@ -45,19 +42,16 @@ void TWebBrowser::DestroyWnd() { view_.reset(); }
 // when it is shown. (A view once made stays: the system's view cannot hide.)
 void TWebBrowser::VisibleChanged()
 {
-    if (HandleAllocated() && VisibleInForm())
-        CreateView();
+    if (HandleAllocated() && VisibleInForm()) CreateView();
 }
 
 void TWebBrowser::CreateView()
 {
     TForm* form = ParentForm();
-    if (view_ != nullptr || form == nullptr)
-        return;
+    if (view_ != nullptr || form == nullptr) return;
     const TPoint origin = OriginInForm();
     view_ = form->Handle().CreateBrowserView({origin.x, origin.y, origin.x + Width(), origin.y + Height()}, *this);
-    if (!navigationWaiting_ || view_ == nullptr)
-        return;
+    if (!navigationWaiting_ || view_ == nullptr) return;
     navigationWaiting_ = false;
     view_->Navigate(waitingURL_);
 }
@@ -68,20 +62,16 @@ void TWebBrowser::CreateView()
 // known.
 bool TWebBrowser::BrowserBeforeNavigate(const std::string& url, bool userGesture)
 {
-    if (!OnBeforeNavigate2)
-        return false;
+    if (!OnBeforeNavigate2) return false;
     bool cancel = false;
     navigationUserGesture_ = userGesture;
     try {
-        OnBeforeNavigate2(this, this, OleVariant{url}, OleVariant{}, OleVariant{}, OleVariant{}, OleVariant{},
-                          cancel);
+        OnBeforeNavigate2(this, this, OleVariant{url}, OleVariant{}, OleVariant{}, OleVariant{}, OleVariant{}, cancel);
     } catch (const std::exception& error) {
-        if (Application != nullptr)
-            Application->ShowException(error);
+        if (Application != nullptr) Application->ShowException(error);
         return true;
     } catch (...) {
-        if (Application != nullptr)
-            Application->ShowException(Exception("Unknown exception"));
+        if (Application != nullptr) Application->ShowException(Exception("Unknown exception"));
         return true;
     }
     return cancel;
@@ -89,16 +79,13 @@ bool TWebBrowser::BrowserBeforeNavigate(const std::string& url, bool userGesture
 
 void TWebBrowser::BrowserUserInput()
 {
-    if (!OnUserInput)
-        return;
+    if (!OnUserInput) return;
     try {
         OnUserInput(this);
     } catch (const std::exception& error) {
-        if (Application != nullptr)
-            Application->ShowException(error);
+        if (Application != nullptr) Application->ShowException(error);
     } catch (...) {
-        if (Application != nullptr)
-            Application->ShowException(Exception("Unknown exception"));
+        if (Application != nullptr) Application->ShowException(Exception("Unknown exception"));
     }
 }
 

@@ -28,10 +28,9 @@ std::string VarToStr(const OleVariant& value);
 
 // Before a navigation of the browser or of a frame in it. `pDisp` is the
 // object that navigates; setting `Cancel` stops the navigation.
-using TWebBrowserBeforeNavigate2 =
-    std::function<void(TObject* Sender, TObject* pDisp, const OleVariant& URL, const OleVariant& Flags,
-                       const OleVariant& TargetFrameName, const OleVariant& PostData, const OleVariant& Headers,
-                       bool& Cancel)>;
+using TWebBrowserBeforeNavigate2 = std::function<void(
+    TObject* Sender, TObject* pDisp, const OleVariant& URL, const OleVariant& Flags, const OleVariant& TargetFrameName,
+    const OleVariant& PostData, const OleVariant& Headers, bool& Cancel)>;
 
 class TWebBrowser : public TWinControl, private platform::BrowserEvents {
 public:

@@ -182,4 +182,3 @@ void TWinControl::DestroyHandleTree()
 }
 
 }  // namespace forms
-

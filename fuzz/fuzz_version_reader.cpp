@@ -9,9 +9,9 @@
 
 namespace {
 
-const char* const kKeys[] = {"Comments",        "CompanyName",      "FileDescription", "FileVersion",
-                             "InternalName",    "LegalCopyright",   "LegalTrademarks", "OriginalFileName",
-                             "PrivateBuild",    "ProductName",      "ProductVersion",  "SpecialBuild"};
+const char* const kKeys[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                             "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFileName",
+                             "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
 
 // A value must lie inside the block, and a text must end inside it.
 void Check(const std::vector<std::uint8_t>& block, const void* value, std::uint32_t length)
@@ -47,7 +47,8 @@ void QueryAll(std::vector<std::uint8_t>& block, const std::string& extraPath)
     // The whole reading walks every table and key, not just the standard ones.
     for (const auto& table : platform::pe::ResourceStringTables(block.data(), block.size()))
         for (const auto& [key, text] : table.strings)
-            if (platform::pe::Utf8Of(key).size() > 3 * key.size() || platform::pe::Utf8Of(text).size() > 3 * text.size())
+            if (platform::pe::Utf8Of(key).size() > 3 * key.size() ||
+                platform::pe::Utf8Of(text).size() > 3 * text.size())
                 __builtin_trap();
 }
 

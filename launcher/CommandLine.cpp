@@ -32,7 +32,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             if (argument == option.name) found = &option;
         if (found == nullptr)
             return Error(argument.size() > 1 && argument[0] == '-' ? "unknown option '" + argument + "'"
-                                                                     : "unexpected argument '" + argument + "'");
+                                                                   : "unexpected argument '" + argument + "'");
         if (found->action == CommandLineAction::Help) {
             help = true;
         } else if (found->action == CommandLineAction::Version) {
@@ -50,7 +50,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string HelpText(const std::string& program)
 {
-    return "Usage: " + program + " [OPTION]\n"
+    return "Usage: " + program +
+           " [OPTION]\n"
            "Starts the game's launcher, which must be in the game's folder beside Wow.exe.\n"
            "Without an option it opens its window.\n"
            "\n"

@@ -35,9 +35,7 @@ std::string OneLine(const std::string& value)
 std::string RealmListBytes(const std::string& realmListHost, const std::string& portal)
 {
     const std::string host = OneLine(realmListHost);
-    return "set realmlist " + host + "\r\n" +
-           "set patchlist " + host + "\r\n" +
-           "set realmlistbn \"\"\r\n" +
+    return "set realmlist " + host + "\r\n" + "set patchlist " + host + "\r\n" + "set realmlistbn \"\"\r\n" +
            "set portal " + OneLine(portal) + "\r\n";
 }
 
@@ -68,8 +66,8 @@ RealmListTarget LocateRealmList(const std::string& launcherFolder, const std::st
 
 void WriteRealmList(const RealmListTarget& target, const std::string& realmListHost)
 {
-    const int result =
-        platform::Current().ReplaceFileContent(target.path, RealmListBytes(realmListHost, target.portal));
+    const int result = platform::Current().ReplaceFileContent(target.path,
+                                                              RealmListBytes(realmListHost, target.portal));
     if (result != platform::ioOk) throw forms::EInOutError(result);
 }
 

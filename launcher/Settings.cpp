@@ -27,8 +27,7 @@ std::string SettingsFilePath(const std::string& launcherFolder, const std::strin
     return launcherFolder + platform::Current().SettingsFileStem(programFileName) + ".ini";
 }
 
-std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName,
-                         LauncherState& state)
+std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName, LauncherState& state)
 {
     auto& os = platform::Current();
     const std::string path = SettingsFilePath(launcherFolder, programFileName);

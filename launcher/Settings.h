@@ -26,8 +26,7 @@ std::string SettingsFilePath(const std::string& launcherFolder, const std::strin
 
 // Reads the settings (or takes the defaults) into the five addresses of
 // `state`; returns the launcher title.
-std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName,
-                         LauncherState& state);
+std::string ReadSettings(const std::string& launcherFolder, const std::string& programFileName, LauncherState& state);
 
 // The section "Linux": how the game runs through Wine. Keys "Wine",
 // "WinePrefix", "Wrapper" and "Arguments", read as the options are; an empty

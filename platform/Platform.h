@@ -155,8 +155,8 @@ public:
                                       const GameLaunchOptions& options) = 0;
     // The shell's default action on a file or an address. Returns the shell's
     // result (greater than 32 on success).
-    virtual int ShellOpenDefault(const std::string& file, const std::string& parameters,
-                                 const std::string& directory, int showCommand) = 0;
+    virtual int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
+                                 int showCommand) = 0;
 
     // --- Single instance ---------------------------------------------------
 

@@ -65,8 +65,13 @@ bool Bake(FT_Library library, const std::string& folder, const FaceRequest& requ
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
-        Baked g{c, static_cast<int>((slot->advance.x + 32) >> 6), slot->bitmap_left, slot->bitmap_top,
-                static_cast<int>(bm.width), static_cast<int>(bm.rows), coverage.size()};
+        Baked g{c,
+                static_cast<int>((slot->advance.x + 32) >> 6),
+                slot->bitmap_left,
+                slot->bitmap_top,
+                static_cast<int>(bm.width),
+                static_cast<int>(bm.rows),
+                coverage.size()};
         for (unsigned y = 0; y < bm.rows; ++y)
             for (unsigned x = 0; x < bm.width; ++x) coverage.push_back(bm.buffer[y * bm.pitch + x]);
         glyphs.push_back(g);
@@ -93,9 +98,9 @@ bool Bake(FT_Library library, const std::string& folder, const FaceRequest& requ
     }
     out << "};\n\n";
     out << "const GlyphFace " << request.symbol << " = {" << request.pixelHeight << ", "
-        << (request.bold ? "true" : "false") << ", " << ascent << ", " << descent << ", " << underlinePosition
-        << ", " << underlineThickness << ", " << request.symbol << "Glyphs, " << glyphs.size() << ", "
-        << request.symbol << "Coverage};\n\n";
+        << (request.bold ? "true" : "false") << ", " << ascent << ", " << descent << ", " << underlinePosition << ", "
+        << underlineThickness << ", " << request.symbol << "Glyphs, " << glyphs.size() << ", " << request.symbol
+        << "Coverage};\n\n";
     FT_Done_Face(face);
     return true;
 }

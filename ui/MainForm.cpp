@@ -171,8 +171,8 @@ void TfrmMain::btnSupportClick(forms::TObject*)
 void TfrmMain::FormShow(forms::TObject*) { news_.OnShow(*WebBrowser, launcher::State.LauncherURL); }
 
 void TfrmMain::WebBrowserBeforeNavigate2(forms::TObject*, forms::TObject*, const forms::OleVariant& URL,
-                                         const forms::OleVariant&, const forms::OleVariant&,
-                                         const forms::OleVariant&, const forms::OleVariant&, bool& Cancel)
+                                         const forms::OleVariant&, const forms::OleVariant&, const forms::OleVariant&,
+                                         const forms::OleVariant&, bool& Cancel)
 {
     news_.BeforeNavigate(forms::VarToStr(URL), WebBrowser->NavigationUserGesture(), Cancel);
 }

@@ -60,8 +60,7 @@ public:
     void btnPlayClick(forms::TObject* Sender);
     void WebBrowserBeforeNavigate2(forms::TObject* Sender, forms::TObject* pDisp, const forms::OleVariant& URL,
                                    const forms::OleVariant& Flags, const forms::OleVariant& TargetFrameName,
-                                   const forms::OleVariant& PostData, const forms::OleVariant& Headers,
-                                   bool& Cancel);
+                                   const forms::OleVariant& PostData, const forms::OleVariant& Headers, bool& Cancel);
     void btnOptionsClick(forms::TObject* Sender);
 
     // The news panel's state (whether the next navigation is the launcher's

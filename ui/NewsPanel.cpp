@@ -9,8 +9,7 @@ namespace ui {
 bool IsWebAddress(std::string_view url)
 {
     const auto colon = url.find(':');
-    if (colon == std::string_view::npos)
-        return false;
+    if (colon == std::string_view::npos) return false;
     const std::string_view scheme = url.substr(0, colon);
     return platform::ascii::EqualIgnoringCase(scheme, "http") || platform::ascii::EqualIgnoringCase(scheme, "https");
 }
@@ -33,13 +32,11 @@ void NewsPanel::BeforeNavigate(const std::string& url, bool userGesture, bool& c
         return;
     }
     cancel = true;
-    if (!IsWebAddress(url))
-        return;
+    if (!IsWebAddress(url)) return;
     // Only a hand-off uses up an allowance: a cancelled mailto link does not
     // take the one the next web link needs.
     bool& allowance = userGesture ? GestureUnused : UngesturedHandOffLeft;
-    if (!allowance)
-        return;
+    if (!allowance) return;
     allowance = false;
     launcher::ShellOpen(url, "", "", launcher::kShowHidden);
 }

@@ -10,7 +10,10 @@ std::uint32_t Read32(std::span<const std::uint8_t> b, std::size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
-std::uint16_t Read16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
+std::uint16_t Read16(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
 
 // One image of the directory: a bitmap header, the colour rows bottom-up
 // (each 32-bit pixel B, G, R, A), then the mask rows, which alpha makes moot.
@@ -33,8 +36,8 @@ bool DecodeImage(std::span<const std::uint8_t> dib, platform::IconImage& out)
         const std::size_t row = start + rowBytes * (height - 1 - y);
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = &dib[row + std::size_t(x) * 4];
-            out.pixels[std::size_t(y) * width + x] =
-                (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            out.pixels[std::size_t(y) * width + x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) |
+                                                     (std::uint32_t(p[1]) << 8) | p[0];
         }
     }
     return true;

@@ -71,7 +71,8 @@ void TImageButton::SetChecked(bool value)
 void TImageButton::NotifyCheckGroup()
 {
     if (checkGroup_ == 0 || !Parent()) return;
-    TMessage message{forms::CM_BUTTONPRESSED, checkGroup_, reinterpret_cast<std::intptr_t>(static_cast<forms::TControl*>(this)), 0};
+    TMessage message{forms::CM_BUTTONPRESSED, checkGroup_,
+                     reinterpret_cast<std::intptr_t>(static_cast<forms::TControl*>(this)), 0};
     Parent()->Broadcast(message);
 }
 

@@ -39,8 +39,8 @@ class TVersionInfo : public forms::TComponent {
 public:
     // The keys that GetStringByIndex takes by number.
     static constexpr std::array<const char*, 12> StandardKeys = {
-        "Comments",        "CompanyName", "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
-        "LegalTrademarks", "OriginalFileName", "PrivateBuild", "ProductName", "ProductVersion", "SpecialBuild",
+        "Comments",        "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+        "LegalTrademarks", "OriginalFileName", "PrivateBuild",    "ProductName", "ProductVersion", "SpecialBuild",
     };
 
     // At run time the new component describes the program's own executable

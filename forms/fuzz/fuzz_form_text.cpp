@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const forms::TStoredObject root = forms::ParseFormText(std::string_view(reinterpret_cast<const char*>(data), size));
+        const forms::TStoredObject root = forms::ParseFormText(
+            std::string_view(reinterpret_cast<const char*>(data), size));
         (void)root;
     } catch (const forms::EReadError&) {
     }

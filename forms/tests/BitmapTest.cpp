@@ -29,7 +29,8 @@ TEST(BitmapReading, BottomUpAndTopDownGiveTheSamePixels)
         ASSERT_EQ(bitmap.Height(), 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(Rgb(bitmap.Pixels(), x, y), kSample[y][x]) << "top-down " << topDown << " at " << x << "," << y;
+                EXPECT_EQ(Rgb(bitmap.Pixels(), x, y), kSample[y][x])
+                    << "top-down " << topDown << " at " << x << "," << y;
     }
 }
 

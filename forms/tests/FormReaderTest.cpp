@@ -72,8 +72,9 @@ end)");
 
 TEST(FormLayout, APlaceThatIsNoIntegerOrABrokenTextIsAnError)
 {
-    EXPECT_THROW(ReadStoredLayout("object f: TForm\n  object a: TImage\n    Width = 'wide'\n    Height = 1\n  end\nend"),
-                 EReadError);
+    EXPECT_THROW(
+        ReadStoredLayout("object f: TForm\n  object a: TImage\n    Width = 'wide'\n    Height = 1\n  end\nend"),
+        EReadError);
     EXPECT_THROW(ReadStoredLayout("object f: TForm\n  object a: TImage\n"), EReadError);
 }
 
@@ -276,7 +277,8 @@ protected:
         TClassBuilder<TestedForm>("TTestedForm", "TForm").Register(registry);
         TClassBuilder<LoggingImage>("TLoggingImage", "TImage").Creatable().Register(registry);
         TClassBuilder<TProbe>("TProbe", "TComponent").Creatable().Int("Value", &TProbe::SetValue).Register(registry);
-        resources["background.bmp"] = testing::MakeBmp(testing::PixelRows(60, std::vector<std::uint32_t>(80, 0x203040)));
+        resources["background.bmp"] = testing::MakeBmp(
+            testing::PixelRows(60, std::vector<std::uint32_t>(80, 0x203040)));
         form = std::make_unique<TestedForm>(nullptr);
         Bind();
     }
@@ -291,18 +293,22 @@ protected:
         bindings.Field("imgTitleBar", form->imgTitleBar);
         bindings.Field("Probe", form->Probe);
         bindings.Handler<TNotifyEvent>("FormCreate", [this](TObject*) { log.push_back("FormCreate"); });
-        bindings.Handler<TKeyPressEvent>("FormKeyPress", [this](TObject*, char& key) { log.push_back(std::string("key ") + key); });
+        bindings.Handler<TKeyPressEvent>("FormKeyPress",
+                                         [this](TObject*, char& key) { log.push_back(std::string("key ") + key); });
         bindings.Handler<TMouseEvent>("imgTitleBarMouseDown",
                                       [this](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("drag"); });
     }
 
     void Read(std::string_view text)
     {
-        ReadForm(*form, text, bindings, [this](std::string_view name) {
-            auto it = resources.find(std::string(name));
-            if (it == resources.end()) return std::span<const std::uint8_t>{};
-            return std::span<const std::uint8_t>(it->second);
-        }, registry);
+        ReadForm(
+            *form, text, bindings,
+            [this](std::string_view name) {
+                auto it = resources.find(std::string(name));
+                if (it == resources.end()) return std::span<const std::uint8_t>{};
+                return std::span<const std::uint8_t>(it->second);
+            },
+            registry);
     }
     std::string ErrorOf(const std::string& text)
     {
@@ -412,11 +418,13 @@ TEST_F(FormReaderTest, MistakesAreClearErrors)
         {"unknown class", "object F: TTestedForm\n  object X: TFancy\n  end\nend", "line 2: class TFancy not found"},
         {"unknown property", "object F: TTestedForm\n  object lblTitle: TLabel\n    Colour = clRed\n  end\nend",
          "line 3: class TLabel has no property Colour"},
-        {"unknown form property", "object F: TTestedForm\n  Stretchy = True\nend", "line 2: class TTestedForm has no property Stretchy"},
+        {"unknown form property", "object F: TTestedForm\n  Stretchy = True\nend",
+         "line 2: class TTestedForm has no property Stretchy"},
         {"wrong kind of value", "object F: TTestedForm\n  ClientWidth = 'wide'\nend",
          "line 2: F.ClientWidth: an integer expected, found a string"},
         {"unknown enumeration value", "object F: TTestedForm\n  BorderStyle = bsRound\nend", "Unknown value 'bsRound'"},
-        {"unbound handler", "object F: TTestedForm\n  OnShow = FormShow\nend", "The form has no handler 'FormShow' for OnShow"},
+        {"unbound handler", "object F: TTestedForm\n  OnShow = FormShow\nend",
+         "The form has no handler 'FormShow' for OnShow"},
         {"handler of another type", "object F: TTestedForm\n  OnShow = FormKeyPress\nend",
          "Handler 'FormKeyPress' does not fit the event OnShow"},
         {"missing picture", "object F: TTestedForm\n  object I: TImage\n    Picture.Resource = 'nope.bmp'\n  end\nend",
@@ -425,9 +433,11 @@ TEST_F(FormReaderTest, MistakesAreClearErrors)
          "the form's field lblTitle does not take a TImage"},
         {"duplicate name", "object F: TTestedForm\n  object A: TImage\n  end\n  object A: TImage\n  end\nend",
          "line 4: a component named A already exists"},
-        {"control inside a non-visual component", "object F: TTestedForm\n  object P: TProbe\n    object I: TImage\n    end\n  end\nend",
+        {"control inside a non-visual component",
+         "object F: TTestedForm\n  object P: TProbe\n    object I: TImage\n    end\n  end\nend",
          "control I lies in no windowed control"},
-        {"abstract class", "object F: TTestedForm\n  object C: TControl\n  end\nend", "class TControl cannot be created here"},
+        {"abstract class", "object F: TTestedForm\n  object C: TControl\n  end\nend",
+         "class TControl cannot be created here"},
         {"not a form at the root", "object F: TImage\nend", "is not a form"},
         {"unsupported label setting", "object F: TTestedForm\n  object L: TLabel\n    WordWrap = True\n  end\nend",
          "only False is supported"},
@@ -441,8 +451,8 @@ TEST_F(FormReaderTest, MistakesAreClearErrors)
 TEST_F(FormReaderTest, DamagedPictureIsAnErrorNamingTheProperty)
 {
     resources["broken.bmp"] = {'B', 'M', 1, 2, 3};
-    const std::string error =
-        ErrorOf("object F: TTestedForm\n  object I: TImage\n    Picture.Resource = 'broken.bmp'\n  end\nend");
+    const std::string error = ErrorOf(
+        "object F: TTestedForm\n  object I: TImage\n    Picture.Resource = 'broken.bmp'\n  end\nend");
     EXPECT_NE(error.find("line 3: I.Picture.Resource: Bitmap image is not valid"), std::string::npos) << error;
 }
 

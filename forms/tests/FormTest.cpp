@@ -114,10 +114,8 @@ TEST_F(FormTest, FirstShowRunsTheShowHandlerThenPlacesThenShowsPainted)
         int left, top;
     };
     const Case cases[] = {
-        {"single 1920 x 1080", 1920, 1080, 557, 223},
-        {"two monitors side by side", 3840, 1080, 1517, 223},
-        {"desktop smaller than the window", 800, 600, 0, 0},
-        {"one pixel wider", 807, 634, 0, 0},
+        {"single 1920 x 1080", 1920, 1080, 557, 223},        {"two monitors side by side", 3840, 1080, 1517, 223},
+        {"desktop smaller than the window", 800, 600, 0, 0}, {"one pixel wider", 807, 634, 0, 0},
         {"odd difference rounds down", 809, 636, 1, 1},
     };
     for (const Case& c : cases) {

@@ -39,8 +39,8 @@ TEST(JPEGDecoding, ColourPictureDecodesToItsPixels)
     ASSERT_EQ(image.Width(), 16);
     ASSERT_EQ(image.Height(), 16);
     for (auto [x, y] : {std::pair{2, 2}, {12, 3}, {3, 12}, {13, 13}})
-        EXPECT_TRUE(Near(Rgb(image.Pixels(), x, y), rows[y][x], 8)) << x << "," << y << ": " << std::hex
-                                                                     << Rgb(image.Pixels(), x, y);
+        EXPECT_TRUE(Near(Rgb(image.Pixels(), x, y), rows[y][x], 8))
+            << x << "," << y << ": " << std::hex << Rgb(image.Pixels(), x, y);
 }
 
 TEST(JPEGDecoding, GreyscalePictureComesOutAsGreyRgb)

@@ -135,8 +135,8 @@ TEST_F(MouseRouting, DoubleClickOrder)
     EXPECT_FALSE(a->ClickPending());
     EXPECT_EQ(form.CaptureControl(), a);
     Up(15, 15);
-    EXPECT_EQ(Taken(), (Log{"A.Down(L 5,5)", "A.Click", "A.Up(L 5,5)", "A.DblClick", "A.Down(L,double 5,5)",
-                            "A.Up(L 5,5)"}));
+    EXPECT_EQ(Taken(),
+              (Log{"A.Down(L 5,5)", "A.Click", "A.Up(L 5,5)", "A.DblClick", "A.Down(L,double 5,5)", "A.Up(L 5,5)"}));
 }
 
 TEST_F(MouseRouting, RightAndMiddlePressesTakeNoCapture)
@@ -206,8 +206,8 @@ TEST_F(MouseRouting, WhileCapturedOnlyTheCapturingControlHearsEnterAndLeave)
     Move(15, 15);  // back onto A
     form.Idle();
     Up(15, 15);
-    EXPECT_EQ(Taken(), (Log{"A.Move(40,5)", "A.Leave", "A.Move(80,40)", "A.Move(5,5)", "A.Enter", "A.Click",
-                            "A.Up(L 5,5)"}));
+    EXPECT_EQ(Taken(),
+              (Log{"A.Move(40,5)", "A.Leave", "A.Move(80,40)", "A.Move(5,5)", "A.Enter", "A.Click", "A.Up(L 5,5)"}));
 }
 
 TEST_F(MouseRouting, DisabledControlsTakePartInEnterAndLeave)

@@ -24,7 +24,10 @@ TEST(TextDecoding, Utf8WithOldWindowsBytesAsTurkishCodePage)
         {"three-byte sequence", "\xE2\x82\xAC", U"€"},
         {"four-byte sequence", "\xF0\x9F\x98\x80", U"\U0001F600"},
         {"code page 1254 bytes", "\xFE\xF0\xDD", U"şğİ"},
-        {"lone continuation byte", "a\x80" "b", U"a€b"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         U"a€b"},
         {"sequence cut short", "\xC4", U"Ä"},
         {"overlong slash", "\xC0\xAF", U"À¯"},
         {"surrogate half", "\xED\xA0\x80", std::u32string{0xED, 0xA0, 0x20AC}},
@@ -40,9 +43,9 @@ TEST(TextDecoding, WindowsCodePagesDifferInTheTurkishLetters)
         unsigned char byte;
         char32_t western, turkish;
     };
-    const Case cases[] = {{'A', U'A', U'A'},  {0x80, U'€', U'€'},     {0x8E, U'Ž', 0xFFFD}, {0x81, 0xFFFD, 0xFFFD},
-                          {0xD0, U'Ð', U'Ğ'}, {0xDD, U'Ý', U'İ'},     {0xDE, U'Þ', U'Ş'},   {0xF0, U'ð', U'ğ'},
-                          {0xFD, U'ý', U'ı'}, {0xFE, U'þ', U'ş'},     {0xE9, U'é', U'é'}};
+    const Case cases[] = {{'A', U'A', U'A'},  {0x80, U'€', U'€'}, {0x8E, U'Ž', 0xFFFD}, {0x81, 0xFFFD, 0xFFFD},
+                          {0xD0, U'Ð', U'Ğ'}, {0xDD, U'Ý', U'İ'}, {0xDE, U'Þ', U'Ş'},   {0xF0, U'ð', U'ğ'},
+                          {0xFD, U'ý', U'ı'}, {0xFE, U'þ', U'ş'}, {0xE9, U'é', U'é'}};
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeWindowsByte(c.byte, 1252), c.western) << int(c.byte);
         EXPECT_EQ(DecodeWindowsByte(c.byte, 1254), c.turkish) << int(c.byte);

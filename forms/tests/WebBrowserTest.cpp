@@ -24,8 +24,7 @@ protected:
     {
         auto* browser = new TWebBrowser(&form);
         browser->SetBounds(3, 30, 800, 480);
-        if (parent != nullptr)
-            browser->SetParent(parent);
+        if (parent != nullptr) browser->SetParent(parent);
         return browser;
     }
 
@@ -53,8 +52,7 @@ TEST_F(WebBrowserTest, TheViewIsMadeWithTheFormsWindowAtTheControlsPlaceOnTheFor
     form.HandleNeeded();
 
     std::vector<platform::Rect> bounds;
-    for (const FakeBrowserView* view : Views())
-        bounds.push_back(view->bounds);
+    for (const FakeBrowserView* view : Views()) bounds.push_back(view->bounds);
     std::sort(bounds.begin(), bounds.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
     // The nested one in the form's coordinates, not the panel's.
     EXPECT_EQ(bounds, (std::vector<platform::Rect>{{3, 30, 803, 510}, {13, 50, 813, 530}}));
@@ -163,9 +161,8 @@ TEST_F(WebBrowserTest, AFailingHandlerIsReportedAndItsNavigationStopped)
 {
     auto* browser = NewBrowser(&form);
     browser->OnBeforeNavigate2 = [](TObject*, TObject*, const OleVariant&, const OleVariant&, const OleVariant&,
-                                    const OleVariant&, const OleVariant&, bool&) {
-        throw std::runtime_error("handler failed");
-    };
+                                    const OleVariant&, const OleVariant&,
+                                    bool&) { throw std::runtime_error("handler failed"); };
     form.HandleNeeded();
 
     const bool cancelled = Views()[0]->events.BrowserBeforeNavigate("http://launcher.example/", false);
@@ -184,9 +181,8 @@ TEST_F(WebBrowserTest, AStoredDescriptionMakesTheBrowserWithItsBoundsAndHandler)
     TFormBindings bindings;
     bindings.Field("WebBrowser", field);
     bindings.Handler<TWebBrowserBeforeNavigate2>(
-        "WebBrowserBeforeNavigate2",
-        [&](TObject*, TObject*, const OleVariant& URL, const OleVariant&, const OleVariant&, const OleVariant&,
-            const OleVariant&, bool& Cancel) {
+        "WebBrowserBeforeNavigate2", [&](TObject*, TObject*, const OleVariant& URL, const OleVariant&,
+                                         const OleVariant&, const OleVariant&, const OleVariant&, bool& Cancel) {
             navigations.push_back(VarToStr(URL));
             Cancel = true;
         });
@@ -201,7 +197,8 @@ TEST_F(WebBrowserTest, AStoredDescriptionMakesTheBrowserWithItsBoundsAndHandler)
     OnBeforeNavigate2 = WebBrowserBeforeNavigate2
     ControlData = {4C000000AF520000A8310000}
   end
-end)", bindings, [](std::string_view) { return std::span<const std::uint8_t>{}; });
+end)",
+             bindings, [](std::string_view) { return std::span<const std::uint8_t>{}; });
 
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Parent(), &form);

@@ -30,7 +30,8 @@ TEST(ParseCommandLine, KnownOptionsActOthersAreUsageErrors)
         {{"Wow.exe"}, Action::Error, "unexpected argument 'Wow.exe' (see --help)"},
         {{"-"}, Action::Error, "unexpected argument '-' (see --help)"},
         {{""}, Action::Error, "unexpected argument '' (see --help)"},
-        {{"--install-desktop-entry", "--remove-desktop-entry"}, Action::Error,
+        {{"--install-desktop-entry", "--remove-desktop-entry"},
+         Action::Error,
          "--install-desktop-entry and --remove-desktop-entry exclude each other (see --help)"},
     };
     for (const auto& c : cases) {

@@ -31,16 +31,16 @@ TEST_F(RealmListTest, TheFileHoldsFourSetLinesEndingInCarriageReturnLineFeed)
               "set patchlist logon.example.org\r\n"
               "set realmlistbn \"\"\r\n"
               "set portal us\r\n");
-    EXPECT_EQ(RealmListBytes("", ""),
-              "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal \r\n");
+    EXPECT_EQ(RealmListBytes("", ""), "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal \r\n");
 }
 
 TEST_F(RealmListTest, AValueNeverBringsALineEndOrANulIntoTheFile)
 {
-    const std::string expected = "set realmlist evil.example\r\nset patchlist evil.example\r\n"
-                                 "set realmlistbn \"\"\r\nset portal eu\r\n";
+    const std::string expected =
+        "set realmlist evil.example\r\nset patchlist evil.example\r\n"
+        "set realmlistbn \"\"\r\nset portal eu\r\n";
     for (const std::string& host : {std::string("evil.example\rset portal xx"), std::string("evil.example\nset x y"),
-                                   std::string("evil.example\r\n"), std::string("evil.example\0set x y", 20)})
+                                    std::string("evil.example\r\n"), std::string("evil.example\0set x y", 20)})
         EXPECT_EQ(RealmListBytes(host, "eu"), expected) << host.size();
     EXPECT_EQ(RealmListBytes("\rlater", "eu\n"),
               "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal eu\r\n");
@@ -65,10 +65,12 @@ TEST_F(RealmListTest, TheLocaleFolderDecidesPathAndPortal)
         {"only files", {{"common.MPQ", 0}, {"patch.MPQ", 0}}, kFolder + "/realmlist.wtf", ""},
         {"only hidden or system folders",
          {{".git", faDirectory | faHidden}, {"enGB", faDirectory | faSystem}},
-         kFolder + "/realmlist.wtf", ""},
+         kFolder + "/realmlist.wtf",
+         ""},
         {"the last folder listed wins",
          {{"enUS", faDirectory}, {"file.txt", 0}, {"enGB", faDirectory}},
-         data + "/enGB/realmlist.wtf", "eu"},
+         data + "/enGB/realmlist.wtf",
+         "eu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,9 +125,15 @@ TEST_F(RealmListTest, WriteFailuresCarryTheirMessages)
         int code;
         const char* message;
     } cases[] = {
-        {2, "File not found"}, {3, "Invalid filename"}, {4, "Too many open files"}, {5, "File access denied"},
-        {100, "Read beyond end of file"}, {101, "Disk full"}, {106, "Invalid numeric input"},
-        {28, "I/O error 28"}, {1392, "I/O error 1392"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {28, "I/O error 28"},
+        {1392, "I/O error 1392"},
     };
     os.AddFolder(data + "\\enGB");
     for (const auto& c : cases) {

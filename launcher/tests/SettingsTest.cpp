@@ -31,7 +31,7 @@ TEST_F(SettingsTest, ReadsTheSixKeysInOrderWithTheirDefaults)
     EXPECT_EQ(state.LauncherURL, DefaultLauncherURL());
     const std::string p = kFolder + "Launcher.ini|Options|";
     EXPECT_EQ(os.profileReads, (std::vector<std::string>{p + "LauncherTitle", p + "RealmListURL", p + "LauncherURL",
-                                                          p + "OptionsURL", p + "RealmURL", p + "SupportURL"}));
+                                                         p + "OptionsURL", p + "RealmURL", p + "SupportURL"}));
 }
 
 TEST_F(SettingsTest, TheFileIsNamedAfterTheProgram)

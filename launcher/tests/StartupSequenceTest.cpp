@@ -20,8 +20,8 @@ TEST_F(StartupSequenceTest, ATypicalStartComposesTheTitleAndWritesTheRealmList)
 
     RunStartupSequence(window);
 
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"outline", "version " + kFolder + "Wow.exe",
-                                                       "title Tolvendrik 3.3.5.12340"}));
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"outline", "version " + kFolder + "Wow.exe", "title Tolvendrik 3.3.5.12340"}));
     EXPECT_EQ(ws.titles, (std::vector<std::string>{"World of Warcraft", "Tolvendrik 3.3.5.12340"}));
     EXPECT_EQ(app.Title(), "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(State.GameExePath, kFolder + "Wow.exe");
@@ -115,7 +115,7 @@ TEST_F(StartupSequenceTest, TheErrorBoxAddsAFullStopOnlyWhereNeeded)
     } cases[] = {
         {"File access denied", "File access denied."},
         {"Ends in a stop.", "Ends in a stop."},
-        {"Ends in a comma,", "Ends in a comma,"},   // ',' is below '.'
+        {"Ends in a comma,", "Ends in a comma,"},  // ',' is below '.'
         {"Ends in a blank ", "Ends in a blank "},
         {"Ends in a slash/", "Ends in a slash/."},  // '/' is above '.'
         {"", ""},

@@ -19,12 +19,12 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanningInsertedText)
 {
     const ReplaceCase cases[] = {
         {"1, 2, 3, 45", ",", ".", "1. 2. 3. 45"},
-        {"aaa", "aa", "b", "ba"},          // no overlaps, left to right
-        {"abc", "b", "bb", "abbc"},        // inserted text is not searched again
+        {"aaa", "aa", "b", "ba"},    // no overlaps, left to right
+        {"abc", "b", "bb", "abbc"},  // inserted text is not searched again
         {"a,b", ",", "", "ab"},
-        {"abc", "", "x", "abc"},           // an empty part finds nothing
+        {"abc", "", "x", "abc"},  // an empty part finds nothing
         {"", ",", ".", ""},
-        {"ABC", "b", "x", "ABC"},          // letter case counts
+        {"ABC", "b", "x", "ABC"},  // letter case counts
         {",,", ",", ",,", ",,,,"},
     };
     for (const auto& c : cases)
@@ -43,7 +43,7 @@ TEST(IndexOfText, FoldsOnlyAsciiLettersAndStopsAtTheFirstMatch)
 {
     constexpr std::array<std::string_view, 4> items{"enGB", "enUS", "ENGB", "\xE9t\xE9"};
     EXPECT_EQ(IndexOfText("enGB", items), 0);
-    EXPECT_EQ(IndexOfText("ENGB", items), 0);   // first match wins
+    EXPECT_EQ(IndexOfText("ENGB", items), 0);  // first match wins
     EXPECT_EQ(IndexOfText("enus", items), 1);
     EXPECT_EQ(IndexOfText("\xC9T\xC9", items), -1);  // accented letters are not folded
     EXPECT_EQ(IndexOfText("\xE9T\xE9", items), 3);
@@ -61,9 +61,9 @@ TEST(ComposeTitle, JoinsTitleAndCleanedVersionWithOneBlank)
         {"Tolvendrik", "1, 2, 3, 45", "Tolvendrik 1.2.3.45"},
         {"Tolvendrik", "1.2.3.45", "Tolvendrik 1.2.3.45"},
         {"Tolvendrik", "1,2", "Tolvendrik 1.2"},
-        {"Tolvendrik", "", "Tolvendrik "},            // no version resource
+        {"Tolvendrik", "", "Tolvendrik "},                    // no version resource
         {"Tolvendrik", "3.\t3.5\r\n", "Tolvendrik 3.\t3.5"},  // tabs stay
-        {"", "3, 3", " 3.3"},                           // an empty launcher title
+        {"", "3, 3", " 3.3"},                                 // an empty launcher title
     };
     for (const auto& c : cases) EXPECT_EQ(ComposeTitle(c.title, c.version), c.expected) << c.version;
 }
@@ -81,9 +81,9 @@ TEST(SplitCommandWords, SplitsOnBlanksAndGroupsWithDoubleQuotes)
         {"  gamemoderun   mangohud\t-x ", {"gamemoderun", "mangohud", "-x"}},
         {"env \"MY VAR=a b\"", {"env", "MY VAR=a b"}},
         {"\"/opt/my tools/run\" --flag", {"/opt/my tools/run", "--flag"}},
-        {"--name=\"two words\"x y", {"--name=two wordsx", "y"}},  // quotes group inside a word
-        {"a \"\" b", {"a", "", "b"}},                              // an empty pair is an empty word
-        {"a \"b c", {"a", "b c"}},                                 // an open quote runs to the end
+        {"--name=\"two words\"x y", {"--name=two wordsx", "y"}},                 // quotes group inside a word
+        {"a \"\" b", {"a", "", "b"}},                                            // an empty pair is an empty word
+        {"a \"b c", {"a", "b c"}},                                               // an open quote runs to the end
         {"C:\\Games\\ 'single quoted'", {"C:\\Games\\", "'single", "quoted'"}},  // nothing else is special
     };
     for (const auto& c : cases) EXPECT_EQ(SplitCommandWords(c.text), c.expected) << c.text;

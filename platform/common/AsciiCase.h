@@ -44,9 +44,6 @@ constexpr bool EqualIgnoringCase(std::basic_string_view<Unit> a, std::basic_stri
     return true;
 }
 
-constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    return EqualIgnoringCase<char>(a, b);
-}
+constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b) { return EqualIgnoringCase<char>(a, b); }
 
 }  // namespace platform::ascii

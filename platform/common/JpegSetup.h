@@ -58,8 +58,7 @@ struct NoTuning {
 // change more settings before the compression starts. A fatal libjpeg error
 // throws std::runtime_error with libjpeg's message.
 template <class Fill, class Tune = NoTuning>
-std::vector<std::uint8_t> EncodeInMemory(int width, int height, int components, int quality, Fill fill,
-                                         Tune tune = {})
+std::vector<std::uint8_t> EncodeInMemory(int width, int height, int components, int quality, Fill fill, Tune tune = {})
 {
     jpeg_compress_struct codec{};
     ErrorJump errors;

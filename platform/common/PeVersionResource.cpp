@@ -351,10 +351,7 @@ std::uint32_t RootLength(const std::uint8_t* bytes, std::size_t available)
     return length >= kRootHeader ? length : 0;
 }
 
-std::optional<FileRange> LocateResource(ByteSource& source)
-{
-    return PeImage(source).VersionResource();
-}
+std::optional<FileRange> LocateResource(ByteSource& source) { return PeImage(source).VersionResource(); }
 
 std::optional<std::vector<std::uint8_t>> ReadResource(ByteSource& source)
 {
@@ -467,8 +464,8 @@ private:
         node.keyUnits = (key - at - kNodeHeaderSize) / 2;
         node.valueBegin = Align4(key + 2);
         const std::uint64_t valueBytes = node.type == 1 ? 2u * node.valueLength : node.valueLength;
-        const auto valueEnd =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(node.valueBegin + valueBytes, node.end));
+        const auto valueEnd = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(node.valueBegin + valueBytes, node.end));
         node.childrenBegin = std::min(Align4(valueEnd), node.end);
         return node;
     }
@@ -694,8 +691,7 @@ std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t si
 {
     std::vector<StringTable16> tables;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const std::uint32_t length =
-        data ? RootLength(bytes, std::min<std::size_t>(size, kMaxVersionResourceSize)) : 0;
+    const std::uint32_t length = data ? RootLength(bytes, std::min<std::size_t>(size, kMaxVersionResourceSize)) : 0;
     if (length == 0) return tables;
     BlockWalker walker(bytes, length);
     auto root = walker.Root();
@@ -704,9 +700,8 @@ std::vector<StringTable16> ResourceStringTables(const void* data, std::size_t si
     if (!info) return tables;
     walker.Children(*info, [&](const Node& table) {
         StringTable16 entry{walker.Key(table), {}};
-        walker.Children(table, [&](const Node& string) {
-            entry.strings.emplace_back(walker.Key(string), walker.Text(string));
-        });
+        walker.Children(
+            table, [&](const Node& string) { entry.strings.emplace_back(walker.Key(string), walker.Text(string)); });
         tables.push_back(std::move(entry));
     });
     return tables;

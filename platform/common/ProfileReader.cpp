@@ -146,9 +146,12 @@ std::u16string Utf8ToUtf16(std::string_view s)
             ++i;
             continue;
         }
-        if ((b & 0xE0) == 0xC0) length = 2, cp = b & 0x1F, min = 0x80;
-        else if ((b & 0xF0) == 0xE0) length = 3, cp = b & 0x0F, min = 0x800;
-        else if ((b & 0xF8) == 0xF0) length = 4, cp = b & 0x07, min = 0x10000;
+        if ((b & 0xE0) == 0xC0)
+            length = 2, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0)
+            length = 3, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0)
+            length = 4, cp = b & 0x07, min = 0x10000;
         bool valid = length != 0 && i + length <= s.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
             const unsigned char c = static_cast<unsigned char>(s[i + k]);

@@ -87,7 +87,8 @@ inline std::u32string DecodeTrusted(std::string_view text)
             code = U'\uFFFD';
         }
         ++i;
-        for (int k = 0; k < extra && i < text.size(); ++k, ++i) code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+            code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
         out.push_back(code);
     }
     return out;

@@ -40,10 +40,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 
 }  // namespace
 
-bool SameNameIgnoringCase(const char* a, const std::string& b)
-{
-    return ascii::EqualIgnoringCase(a, b);
-}
+bool SameNameIgnoringCase(const char* a, const std::string& b) { return ascii::EqualIgnoringCase(a, b); }
 
 std::string ResolvePathIgnoringCase(const std::string& path)
 {

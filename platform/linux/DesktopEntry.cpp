@@ -63,8 +63,7 @@ std::vector<const IconImage*> IconsBySize(const DesktopEntry& entry)
     std::vector<const IconImage*> icons;
     std::set<int> sizes;
     for (const IconImage& image : entry.icons)
-        if (image.width == image.height && image.width > 0 && sizes.insert(image.width).second)
-            icons.push_back(&image);
+        if (image.width == image.height && image.width > 0 && sizes.insert(image.width).second) icons.push_back(&image);
     return icons;
 }
 
@@ -99,11 +98,19 @@ std::string DesktopEntryText(const DesktopEntry& entry)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.0\n"
-           "Name=" + EscapeValue(name.empty() ? entry.applicationId : name) + "\n"
+           "Name=" +
+           EscapeValue(name.empty() ? entry.applicationId : name) +
+           "\n"
            "Comment=Starts World of Warcraft\n"
-           "Exec=" + ExecArgument(entry.program) + "\n"
-           "Path=" + EscapeValue(entry.folder) + "\n"
-           "Icon=" + entry.applicationId + "\n"
+           "Exec=" +
+           ExecArgument(entry.program) +
+           "\n"
+           "Path=" +
+           EscapeValue(entry.folder) +
+           "\n"
+           "Icon=" +
+           entry.applicationId +
+           "\n"
            "Terminal=false\n"
            "Categories=Game;\n";
 }
@@ -120,8 +127,7 @@ std::vector<std::string> DesktopEntryFiles(const DesktopEntry& entry, const std:
 std::string InstallDesktopEntry(const DesktopEntry& entry, const std::string& dataFolder)
 {
     for (const IconImage* icon : IconsBySize(entry)) {
-        const std::string failure =
-            WriteFile(IconPath(dataFolder, icon->width, entry.applicationId), EncodePng(*icon));
+        const std::string failure = WriteFile(IconPath(dataFolder, icon->width, entry.applicationId), EncodePng(*icon));
         if (!failure.empty()) return failure;
     }
     return WriteFile(EntryPath(entry, dataFolder), DesktopEntryText(entry));

@@ -61,8 +61,7 @@ void ResetSignals()
 
 [[noreturn]] void ReportAndExit(int reportFd, int error)
 {
-    while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
-    }
+    while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {}
     ::_exit(127);
 }
 
@@ -70,8 +69,7 @@ void ResetSignals()
 // the candidates as the shell's lookup does: a file that is missing (or lies
 // below something that is no folder) sends it on to the next folder, a file
 // it may not run is remembered, anything else ends the search.
-[[noreturn]] void ExecGame(char* const* candidates, char* const* argv, char* const* envp, int reportFd,
-                           int highestFd)
+[[noreturn]] void ExecGame(char* const* candidates, char* const* argv, char* const* envp, int reportFd, int highestFd)
 {
     ::setsid();
     ResetSignals();
@@ -107,9 +105,12 @@ bool IsNativeExecutable(const std::string& path)
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     unsigned char magic[4] = {};
     ssize_t n;
-    while ((n = ::read(file.Get(), magic, sizeof magic)) < 0 && errno == EINTR) {
-    }
-    if (n == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return true;
+    while ((n = ::read(file.Get(), magic, sizeof magic)) < 0 && errno == EINTR) {}
+    if (n == 4 && std::memcmp(magic,
+                              "\x7f"
+                              "ELF",
+                              4) == 0)
+        return true;
     return n >= 2 && magic[0] == '#' && magic[1] == '!' && IsExecutableFile(path);
 }
 
@@ -177,12 +178,10 @@ int StartDetached(const std::vector<std::string>& arguments, const std::vector<s
     reportWrite.Close();
 
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
     int error = 0;
     ssize_t n;
-    while ((n = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {}
     if (n == sizeof error) return error != 0 ? error : ECHILD;
     if (n != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ECHILD;
     return 0;

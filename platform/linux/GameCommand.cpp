@@ -44,8 +44,9 @@ GameCommand BuildGameCommand(const GameLaunchOptions& options, const std::string
     for (std::size_t i = 0; i < options.wrapper.size(); ++i)
         command.arguments.push_back(i == 0 ? ResolveCommand(options.wrapper[i], folder, home) : options.wrapper[i]);
     if (!native) {
-        const std::string& wine =
-            !options.wine.empty() ? options.wine : !environment.wine.empty() ? environment.wine : "wine";
+        const std::string& wine = !options.wine.empty()       ? options.wine
+                                  : !environment.wine.empty() ? environment.wine
+                                                              : "wine";
         command.arguments.push_back(ResolveCommand(wine, folder, home));
         if (!options.wrapper.empty()) command.wineBehindWrapper = command.arguments.back();
         if (!options.winePrefix.empty()) command.winePrefix = ResolveSettingPath(options.winePrefix, folder, home);

@@ -30,10 +30,10 @@ std::string ResolveSettingPath(const std::string& value, const std::string& laun
 std::string ResolveCommand(const std::string& word, const std::string& launcherFolder, const std::string& home);
 
 struct GameCommand {
-    std::vector<std::string> arguments;      // the first is the command that runs first
+    std::vector<std::string> arguments;                       // the first is the command that runs first
     ProcessStart::Step firstStep = ProcessStart::Step::Game;  // whose command that is
-    std::string wineBehindWrapper;           // the Wine command when a wrapper runs it, else empty
-    std::optional<std::string> winePrefix;   // WINEPREFIX for Wine, when the settings give one
+    std::string wineBehindWrapper;                            // the Wine command when a wrapper runs it, else empty
+    std::optional<std::string> winePrefix;                    // WINEPREFIX for Wine, when the settings give one
 };
 
 // The command for the game at `gamePath`; `native` when Linux runs the file

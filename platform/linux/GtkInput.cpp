@@ -7,26 +7,19 @@ namespace platform::linux_gtk {
 std::optional<MouseButton> MouseButtonFromGdk(unsigned gdkButton)
 {
     switch (gdkButton) {
-    case GDK_BUTTON_PRIMARY:
-        return MouseButton::Left;
-    case GDK_BUTTON_MIDDLE:
-        return MouseButton::Middle;
-    case GDK_BUTTON_SECONDARY:
-        return MouseButton::Right;
-    default:
-        return std::nullopt;
+    case GDK_BUTTON_PRIMARY: return MouseButton::Left;
+    case GDK_BUTTON_MIDDLE: return MouseButton::Middle;
+    case GDK_BUTTON_SECONDARY: return MouseButton::Right;
+    default: return std::nullopt;
     }
 }
 
 std::uint32_t ShiftBitOf(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left:
-        return ssLeft;
-    case MouseButton::Right:
-        return ssRight;
-    case MouseButton::Middle:
-        return ssMiddle;
+    case MouseButton::Left: return ssLeft;
+    case MouseButton::Right: return ssRight;
+    case MouseButton::Middle: return ssMiddle;
     }
     return 0;
 }
@@ -50,19 +43,14 @@ std::optional<char> KeyCharFromGdk(unsigned keyval, unsigned gdkState)
     if (gdkState & GDK_MOD1_MASK) return std::nullopt;
 
     switch (keyval) {
-    case GDK_KEY_Escape:
-        return char(27);
+    case GDK_KEY_Escape: return char(27);
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-        return char(13);
-    case GDK_KEY_BackSpace:
-        return char(8);
+    case GDK_KEY_ISO_Enter: return char(13);
+    case GDK_KEY_BackSpace: return char(8);
     case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-        return char(9);
-    default:
-        break;
+    case GDK_KEY_ISO_Left_Tab: return char(9);
+    default: break;
     }
 
     const guint32 unicode = gdk_keyval_to_unicode(keyval);

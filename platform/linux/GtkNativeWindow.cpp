@@ -24,14 +24,10 @@ namespace {
 constexpr unsigned ButtonMaskOf(unsigned gdkButton)
 {
     switch (gdkButton) {
-    case 1:
-        return GDK_BUTTON1_MASK;
-    case 2:
-        return GDK_BUTTON2_MASK;
-    case 3:
-        return GDK_BUTTON3_MASK;
-    default:
-        return 0;
+    case 1: return GDK_BUTTON1_MASK;
+    case 2: return GDK_BUTTON2_MASK;
+    case 3: return GDK_BUTTON3_MASK;
+    default: return 0;
     }
 }
 
@@ -419,9 +415,8 @@ int GtkNativeWindow::OnEnterNotify(GtkWidget*, GdkEventCrossing* event, void* se
     window->leavePending_ = false;
     // Coming in is a move to where the pointer now is: hover looks follow at
     // once, also when the window appears under a pointer that stands still.
-    CallbackGuard::Run([&] {
-        window->events_.HostMouseMove(ShiftFromGdkState(event->state), PixelOf(event->x), PixelOf(event->y));
-    });
+    CallbackGuard::Run(
+        [&] { window->events_.HostMouseMove(ShiftFromGdkState(event->state), PixelOf(event->x), PixelOf(event->y)); });
     return FALSE;
 }
 

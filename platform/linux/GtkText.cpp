@@ -9,8 +9,8 @@ std::string DisplayText(const std::string& text)
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
 
     gsize written = 0;
-    gchar* converted =
-        g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8", "WINDOWS-1254", nullptr, &written, nullptr);
+    gchar* converted = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8", "WINDOWS-1254", nullptr,
+                                 &written, nullptr);
     if (converted != nullptr) {
         std::string result(converted, written);
         g_free(converted);

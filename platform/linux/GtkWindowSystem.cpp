@@ -85,16 +85,11 @@ ScreenSize WholeXScreen(GdkDisplay* display)
 GtkMessageType MessageTypeOf(unsigned flags)
 {
     switch (flags & 0xF0) {
-    case mbIconError:
-        return GTK_MESSAGE_ERROR;
-    case mbIconQuestion:
-        return GTK_MESSAGE_QUESTION;
-    case mbIconWarning:
-        return GTK_MESSAGE_WARNING;
-    case mbIconInformation:
-        return GTK_MESSAGE_INFO;
-    default:
-        return GTK_MESSAGE_OTHER;
+    case mbIconError: return GTK_MESSAGE_ERROR;
+    case mbIconQuestion: return GTK_MESSAGE_QUESTION;
+    case mbIconWarning: return GTK_MESSAGE_WARNING;
+    case mbIconInformation: return GTK_MESSAGE_INFO;
+    default: return GTK_MESSAGE_OTHER;
     }
 }
 

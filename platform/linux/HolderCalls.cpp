@@ -57,8 +57,7 @@ bool SendComeForward(const UnixAddress& address)
     // not hold up this copy's end.
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.Valid()) return false;
-    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0)
-        return false;
+    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0) return false;
     const std::size_t length = sizeof kComeForwardRequest - 1;
     return ::send(socket.Get(), kComeForwardRequest, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
 }
@@ -135,7 +134,8 @@ void CallAnswerer::AcceptAll()
         auto connection = std::make_unique<Connection>();
         connection->owner = this;
         connection->socket = std::move(socket);
-        connection->watch = g_unix_fd_add(connection->socket.Get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        connection->watch = g_unix_fd_add(connection->socket.Get(),
+                                          static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                           CallAnswererEvents::OnConnection, connection.get());
         connections_.push_back(std::move(connection));
     }

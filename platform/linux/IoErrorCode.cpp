@@ -23,10 +23,8 @@ bool ReadsAsLauncherCode(int error)
     case ioAccessDenied:
     case ioReadBeyondEnd:
     case ioDiskFull:
-    case ioInvalidNumericInput:
-        return true;
-    default:
-        return false;
+    case ioInvalidNumericInput: return true;
+    default: return false;
     }
 }
 
@@ -35,27 +33,21 @@ bool ReadsAsLauncherCode(int error)
 int IoCodeFromErrno(int error)
 {
     switch (error) {
-    case 0:
-        return ioOk;
+    case 0: return ioOk;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return ioInvalidFilename;
+    case ELOOP: return ioInvalidFilename;
     case EMFILE:
-    case ENFILE:
-        return ioTooManyOpenFiles;
+    case ENFILE: return ioTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return ioAccessDenied;
+    case ETXTBSY: return ioAccessDenied;
     case ENOSPC:
-    case EDQUOT:
-        return ioDiskFull;
-    default:
-        return ReadsAsLauncherCode(error) ? kWriteFault : error;
+    case EDQUOT: return ioDiskFull;
+    default: return ReadsAsLauncherCode(error) ? kWriteFault : error;
     }
 }
 

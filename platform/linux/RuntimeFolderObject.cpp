@@ -29,7 +29,9 @@ bool SocketAddress(int folder, const std::string& folderPath, const std::string&
 class RuntimeFolderHolder : public NamedObject {
 public:
     RuntimeFolderHolder(UniqueFd folder, std::string folderPath, const std::string& stem, UniqueFd lock)
-        : folder_(std::move(folder)), folderPath_(std::move(folderPath)), socketFile_(stem + ".socket"),
+        : folder_(std::move(folder)),
+          folderPath_(std::move(folderPath)),
+          socketFile_(stem + ".socket"),
           lock_(std::move(lock))
     {
         OpenSocket();

@@ -17,8 +17,7 @@ public:
     explicit GObjectRef(T* object) : object_(object) {}
     ~GObjectRef()
     {
-        if (object_ != nullptr)
-            g_object_unref(object_);
+        if (object_ != nullptr) g_object_unref(object_);
     }
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
@@ -83,8 +82,8 @@ WebKitWebContext* NewEphemeralContext()
     return context;
 }
 
-WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds,
-                                     platform::BrowserEvents& events, bool compositing)
+WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events,
+                                     bool compositing)
     : events_(events),
       context_(NewEphemeralContext()),
       view_(GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_context(context_.get()))))
@@ -99,8 +98,8 @@ WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& 
     // drivers and compositors, and its GL contexts cost much of the tree's
     // memory; a static page gains nothing from it. The engine still honours
     // the policy (and it is set before the first load, when it is cheapest).
-    webkit_settings_set_hardware_acceleration_policy(settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                                           : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kEmptyPanelColour);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicy), this);
@@ -125,8 +124,7 @@ WebKitBrowserView::~WebKitBrowserView()
     g_signal_handlers_disconnect_by_data(context_.get(), this);
     // The window may have gone first and taken the view with it; our own
     // reference keeps the object valid to ask.
-    if (gtk_widget_get_parent(view) != nullptr)
-        gtk_widget_destroy(view);
+    if (gtk_widget_get_parent(view) != nullptr) gtk_widget_destroy(view);
 }
 
 void WebKitBrowserView::Navigate(const std::string& url)
@@ -134,28 +132,22 @@ void WebKitBrowserView::Navigate(const std::string& url)
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), url.c_str());
 }
 
-gboolean WebKitBrowserView::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type, gpointer self)
+gboolean WebKitBrowserView::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer self)
 {
     auto* browser = static_cast<WebKitBrowserView*>(self);
     switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        browser->DecideNavigation(decision);
-        return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        browser->DecideNewWindow(decision);
-        return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-        DecideResponse(decision);
-        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: browser->DecideNavigation(decision); return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: browser->DecideNewWindow(decision); return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: DecideResponse(decision); return TRUE;
     }
     return FALSE;
 }
 
 void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
 {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     // WebKit asks again when the server answers with a redirect. That is
     // still the navigation that was let through, so it continues unasked;
     // otherwise a launcher page at a redirecting address would be stopped
@@ -176,8 +168,8 @@ void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
 // address on) and then dropped, whatever they answer.
 void WebKitBrowserView::DecideNewWindow(WebKitPolicyDecision* decision)
 {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action));
     webkit_policy_decision_ignore(decision);
 }
@@ -214,8 +206,7 @@ gboolean WebKitBrowserView::UserInput(GtkWidget*, GdkEvent*, gpointer self)
 
 void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
-    if (event == WEBKIT_LOAD_COMMITTED)
-        webkit_web_view_set_background_color(view, &kPageDefaultColour);
+    if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_set_background_color(view, &kPageDefaultColour);
 }
 
 // Returning TRUE keeps WebKit from loading its own error page into the panel:
@@ -257,8 +248,7 @@ public:
     {
         if (mapHandler_ != 0 && g_signal_handler_is_connected(toplevel_.get(), mapHandler_))
             g_signal_handler_disconnect(toplevel_.get(), mapHandler_);
-        if (idleSource_ != 0)
-            g_source_remove(idleSource_);
+        if (idleSource_ != 0) g_source_remove(idleSource_);
     }
 
     DeferredWebKitView(const DeferredWebKitView&) = delete;
@@ -292,11 +282,9 @@ private:
     {
         auto* deferred = static_cast<DeferredWebKitView*>(self);
         deferred->idleSource_ = 0;
-        if (gtk_widget_in_destruction(deferred->container_.get()))
-            return G_SOURCE_REMOVE;
-        deferred->view_ = std::make_unique<WebKitBrowserView>(GTK_FIXED(deferred->container_.get()),
-                                                              deferred->bounds_, deferred->events_,
-                                                              deferred->compositing_);
+        if (gtk_widget_in_destruction(deferred->container_.get())) return G_SOURCE_REMOVE;
+        deferred->view_ = std::make_unique<WebKitBrowserView>(GTK_FIXED(deferred->container_.get()), deferred->bounds_,
+                                                              deferred->events_, deferred->compositing_);
         if (deferred->navigationWaiting_) {
             deferred->navigationWaiting_ = false;
             deferred->view_->Navigate(deferred->waitingURL_);

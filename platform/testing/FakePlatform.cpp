@@ -222,8 +222,8 @@ ProcessStart FakePlatform::StartProcess(const std::string& applicationPath, cons
     return failure;
 }
 
-int FakePlatform::ShellOpenDefault(const std::string& file, const std::string& parameters,
-                                   const std::string& directory, int showCommand)
+int FakePlatform::ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
+                                   int showCommand)
 {
     shellCalls.push_back({file, parameters, directory, showCommand});
     return 42;

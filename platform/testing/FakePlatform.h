@@ -62,9 +62,9 @@ public:
     // What a start of a file that is missing (or a folder) answers.
     ProcessStart failedStart{false, ProcessStart::Step::Game, {}, "The system cannot find the file specified."};
     std::vector<ShellCall> shellCalls;
-    std::vector<std::string> profileReads;       // "path|section|key"
-    std::vector<std::string> versionReads;       // paths whose version data was read
-    std::vector<std::string> directoryChanges;   // every ChangeDirectory argument
+    std::vector<std::string> profileReads;      // "path|section|key"
+    std::vector<std::string> versionReads;      // paths whose version data was read
+    std::vector<std::string> directoryChanges;  // every ChangeDirectory argument
     bool failNamedObjects = false;
 
     // --- Platform ---
@@ -99,8 +99,8 @@ private:
     static std::string ParentKey(const std::string& key);
     const Entry* Find(const std::string& path) const;
 
-    std::map<std::string, Entry> entries_;   // by Key
-    std::vector<std::string> order_;         // creation order of keys, the listing order
+    std::map<std::string, Entry> entries_;  // by Key
+    std::vector<std::string> order_;        // creation order of keys, the listing order
     std::set<std::string> protectedFolders_;
     std::map<std::string, std::map<std::string, std::string>> profiles_;  // key → "SECTION\nKEY" → value
     std::map<std::string, FakeVersion> versions_;

@@ -79,7 +79,7 @@ public:
     int captureReleases = 0;
     int systemMoves = 0;
     std::vector<FakeBrowserView*> browsers;  // owned by the caller of CreateBrowserView
-    std::function<void()> firstPainted;       // a test calls it to play the first frame
+    std::function<void()> firstPainted;      // a test calls it to play the first frame
 };
 
 struct RecordedMessageBox {

@@ -20,21 +20,14 @@ constexpr unsigned kTemporaryNameAttempts = 64;
 int WinAtomicFile::IoCodeFromError(DWORD error)
 {
     switch (error) {
-    case ERROR_SUCCESS:
-        return ioOk;
-    case ERROR_FILE_NOT_FOUND:
-        return ioFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-        return ioInvalidFilename;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return ioTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-        return ioAccessDenied;
+    case ERROR_SUCCESS: return ioOk;
+    case ERROR_FILE_NOT_FOUND: return ioFileNotFound;
+    case ERROR_PATH_NOT_FOUND: return ioInvalidFilename;
+    case ERROR_TOO_MANY_OPEN_FILES: return ioTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED: return ioAccessDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ioDiskFull;
-    default:
-        return static_cast<int>(error);
+    case ERROR_HANDLE_DISK_FULL: return ioDiskFull;
+    default: return static_cast<int>(error);
     }
 }
 
@@ -46,8 +39,8 @@ int WinAtomicFile::RefusalOfExistingFile(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return ioOk;
-    const DWORD refused =
-        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+    const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_DIRECTORY;
     return (attributes & refused) != 0 ? ioAccessDenied : ioOk;
 }
 
@@ -61,8 +54,8 @@ std::string WinAtomicFile::TemporaryNameFor(const std::string& path, unsigned at
 
 int WinAtomicFile::WriteTemporary(const std::string& temporaryPath, const std::string& bytes)
 {
-    WinHandle file(::CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    WinHandle file(
+        ::CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return IoCodeFromError(::GetLastError());
 
     std::size_t written = 0;

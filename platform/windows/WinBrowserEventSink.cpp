@@ -64,8 +64,7 @@ std::string WinBrowserEventSink::NarrowText(const wchar_t* text)
 HRESULT STDMETHODCALLTYPE WinBrowserEventSink::QueryInterface(REFIID iid, void** object)
 {
     if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
@@ -74,7 +73,10 @@ HRESULT STDMETHODCALLTYPE WinBrowserEventSink::QueryInterface(REFIID iid, void**
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE WinBrowserEventSink::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+ULONG STDMETHODCALLTYPE WinBrowserEventSink::AddRef()
+{
+    return static_cast<ULONG>(::InterlockedIncrement(&references_));
+}
 
 ULONG STDMETHODCALLTYPE WinBrowserEventSink::Release()
 {
@@ -96,24 +98,17 @@ HRESULT STDMETHODCALLTYPE WinBrowserEventSink::GetIDsOfNames(REFIID, LPOLESTR*, 
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                                      VARIANT*, EXCEPINFO*, UINT*)
+HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*,
+                                                      EXCEPINFO*, UINT*)
 {
     if (parameters == nullptr || !attached_) return S_OK;
     // The control calls us from its own frames: no exception may leave.
     CallbackGuard::Run([&] {
         switch (id) {
-        case DISPID_BEFORENAVIGATE2:
-            BeforeNavigate2Event(*parameters);
-            break;
-        case DISPID_NEWWINDOW2:
-            NewWindow2Event(*parameters);
-            break;
-        case DISPID_NEWWINDOW3:
-            NewWindow3Event(*parameters);
-            break;
-        default:
-            break;
+        case DISPID_BEFORENAVIGATE2: BeforeNavigate2Event(*parameters); break;
+        case DISPID_NEWWINDOW2: NewWindow2Event(*parameters); break;
+        case DISPID_NEWWINDOW3: NewWindow3Event(*parameters); break;
+        default: break;
         }
     });
     return S_OK;

@@ -60,10 +60,8 @@ bool IsUserInput(UINT message)
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        return true;
-    default:
-        return false;
+    case WM_SYSKEYDOWN: return true;
+    default: return false;
     }
 }
 

@@ -48,8 +48,8 @@ HICON WinIcon::FromImages(const std::vector<IconImage>& images, int size)
 
     void* bits = nullptr;
     HDC screen = ::GetDC(nullptr);
-    HBITMAP color = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                       nullptr, 0);
+    HBITMAP color = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr,
+                                       0);
     ::ReleaseDC(nullptr, screen);
     if (color == nullptr) return nullptr;
     std::memcpy(bits, image->pixels.data(), static_cast<std::size_t>(image->width) * image->height * 4);

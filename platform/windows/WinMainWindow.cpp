@@ -67,15 +67,14 @@ void WinMainWindow::RegisterWindowClass(HICON largeIcon, HICON smallIcon)
     ::RegisterClassExA(&windowClass);
 }
 
-WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, SurfaceView surface,
-                             WindowEvents& events)
+WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, SurfaceView surface, WindowEvents& events)
     : system_(system), surface_(surface), events_(events)
 {
     // A pop-up without caption or frame, owned (not parented) by the
     // application window: it has no task-bar entry of its own and goes away
     // when its owner is minimised.
-    window_ = ::CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, width,
-                                height, system.ApplicationWindow(), nullptr, ::GetModuleHandleA(nullptr), this);
+    window_ = ::CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, width, height,
+                                system.ApplicationWindow(), nullptr, ::GetModuleHandleA(nullptr), this);
     system_.MainWindowCreated(*this);
 }
 
@@ -95,51 +94,28 @@ LRESULT WinMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         // messages after it already need the handle.
         window_ = window;
         return ::DefWindowProcA(window_, message, wParam, lParam);
-    case WM_PAINT:
-        PaintEvent();
-        return 0;
+    case WM_PAINT: PaintEvent(); return 0;
     case WM_ERASEBKGND:
         // The surface covers every pixel; erasing first would only flicker.
         return 1;
-    case WM_LBUTTONDOWN:
-        MouseDownEvent(MouseButton::Left, wParam, lParam, false);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        MouseDownEvent(MouseButton::Left, wParam, lParam, true);
-        return 0;
+    case WM_LBUTTONDOWN: MouseDownEvent(MouseButton::Left, wParam, lParam, false); return 0;
+    case WM_LBUTTONDBLCLK: MouseDownEvent(MouseButton::Left, wParam, lParam, true); return 0;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        MouseDownEvent(MouseButton::Right, wParam, lParam, message == WM_RBUTTONDBLCLK);
-        return 0;
+    case WM_RBUTTONDBLCLK: MouseDownEvent(MouseButton::Right, wParam, lParam, message == WM_RBUTTONDBLCLK); return 0;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-        MouseDownEvent(MouseButton::Middle, wParam, lParam, message == WM_MBUTTONDBLCLK);
-        return 0;
-    case WM_LBUTTONUP:
-        MouseUpEvent(MouseButton::Left, wParam, lParam);
-        return 0;
-    case WM_RBUTTONUP:
-        MouseUpEvent(MouseButton::Right, wParam, lParam);
-        return 0;
-    case WM_MBUTTONUP:
-        MouseUpEvent(MouseButton::Middle, wParam, lParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        MouseMoveEvent(wParam, lParam);
-        return 0;
-    case WM_MOUSELEAVE:
-        MouseLeaveEvent();
-        return 0;
-    case WM_CHAR:
-        events_.HostKeyChar(static_cast<char>(wParam));
-        return 0;
+    case WM_MBUTTONDBLCLK: MouseDownEvent(MouseButton::Middle, wParam, lParam, message == WM_MBUTTONDBLCLK); return 0;
+    case WM_LBUTTONUP: MouseUpEvent(MouseButton::Left, wParam, lParam); return 0;
+    case WM_RBUTTONUP: MouseUpEvent(MouseButton::Right, wParam, lParam); return 0;
+    case WM_MBUTTONUP: MouseUpEvent(MouseButton::Middle, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: MouseMoveEvent(wParam, lParam); return 0;
+    case WM_MOUSELEAVE: MouseLeaveEvent(); return 0;
+    case WM_CHAR: events_.HostKeyChar(static_cast<char>(wParam)); return 0;
     case WM_CLOSE:
         // Closing is the form's decision; the system must not destroy the
         // window behind its back.
         events_.HostCloseRequested();
         return 0;
-    default:
-        return ::DefWindowProcA(window_, message, wParam, lParam);
+    default: return ::DefWindowProcA(window_, message, wParam, lParam);
     }
 }
 
@@ -241,10 +217,7 @@ void WinMainWindow::DrawSurface(HDC dc, const Rect& area)
                     DIB_RGB_COLORS, SRCCOPY);
 }
 
-void WinMainWindow::SetCaption(const std::string& caption)
-{
-    ::SetWindowTextA(window_, caption.c_str());
-}
+void WinMainWindow::SetCaption(const std::string& caption) { ::SetWindowTextA(window_, caption.c_str()); }
 
 void WinMainWindow::SetShape(const std::vector<Rect>& region)
 {

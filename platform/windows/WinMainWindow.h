@@ -41,7 +41,6 @@ public:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-
     void PaintEvent();
     void MouseDownEvent(MouseButton button, WPARAM wParam, LPARAM lParam, bool doubleClick);
     void MouseUpEvent(MouseButton button, WPARAM wParam, LPARAM lParam);

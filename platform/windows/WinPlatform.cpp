@@ -31,8 +31,8 @@ std::string SystemMessage(DWORD error, const std::string& program)
 {
     char* buffer = nullptr;
     const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
     if (buffer != nullptr) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -172,8 +172,8 @@ ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const
     return {true, ProcessStart::Step::Game, {}, {}};
 }
 
-int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters,
-                                  const std::string& directory, int showCommand)
+int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
+                                  int showCommand)
 {
     HINSTANCE result = ::ShellExecuteA(WinOwnerWindow::Get(), nullptr, file.c_str(), parameters.c_str(),
                                        directory.c_str(), showCommand);

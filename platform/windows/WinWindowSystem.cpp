@@ -63,8 +63,8 @@ void WinWindowSystem::CreateApplicationWindow()
     const int left = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     const int top = ::GetSystemMetrics(SM_CYSCREEN) / 2;
     applicationWindow_ = ::CreateWindowExA(0, kApplicationClassName, "",
-                                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                                           left, top, 0, 0, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
+                                           top, 0, 0, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
     // Tied once made: its creation messages need nothing of ours.
     TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
@@ -92,8 +92,7 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
             if (restored_) std::exchange(restored_, nullptr)();
         }
         return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
-    default:
-        return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
+    default: return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
     }
 }
 
@@ -173,10 +172,8 @@ bool WinWindowSystem::StartsMinimized()
     switch (startup.wShowWindow) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-        return true;
-    default:
-        return false;
+    case SW_SHOWMINNOACTIVE: return true;
+    default: return false;
     }
 }
 

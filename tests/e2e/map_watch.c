@@ -54,8 +54,8 @@ static unsigned long ReadPid(Display* display, Window window, Atom pidAtom)
     unsigned long count, after;
     unsigned char* data = NULL;
     unsigned long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
         data != NULL && format == 32 && count == 1)
         pid = *(unsigned long*)data;
     if (data) XFree(data);
@@ -133,9 +133,7 @@ int main(int argc, char** argv)
             XNextEvent(display, &event);
             int i;
             switch (event.type) {
-            case CreateNotify:
-                Watch(display, event.xcreatewindow.window, pidAtom);
-                break;
+            case CreateNotify: Watch(display, event.xcreatewindow.window, pidAtom); break;
             case MapNotify:
                 Watch(display, event.xmap.window, pidAtom);
                 if ((i = Find(event.xmap.window)) >= 0) Report(display, i, pidAtom);
@@ -148,8 +146,7 @@ int main(int argc, char** argv)
                 if (event.xproperty.atom == pidAtom && (i = Find(event.xproperty.window)) >= 0)
                     known[i].pid = ReadPid(display, known[i].window, pidAtom);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (end != 0 && time(NULL) >= end) return 0;

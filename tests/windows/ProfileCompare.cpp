@@ -96,9 +96,9 @@ std::vector<ProfileCase> Cases()
         {"utf16le_bom_only", kUtf16LeBom},
         {"utf8_bom_only", kUtf8Bom},
         {"utf8_bom_twice", kUtf8Bom + kUtf8Bom + Settings("\n")},
-        {"utf16le_nul_in_value", kUtf16LeBom + Utf16(u"[Options]\r\nRealmListURL=ab" + std::u16string(1, u'\0') +
-                                                         u"cd\r\nLauncherURL=x\r\n",
-                                                     false)},
+        {"utf16le_nul_in_value",
+         kUtf16LeBom +
+             Utf16(u"[Options]\r\nRealmListURL=ab" + std::u16string(1, u'\0') + u"cd\r\nLauncherURL=x\r\n", false)},
         {"utf16le_unicode_blanks",
          kUtf16LeBom + Utf16(u"[Options]\r\nLauncherTitle=\u00A0a\u00A0\r\nRealmListURL=\u3000b\u3000\r\n"
                              u"LauncherURL=\u2028c\r\nOptionsURL=d\u0085e\r\nRealmURL=\u2029f\r\n",
@@ -119,11 +119,18 @@ std::vector<ProfileCase> Cases()
         {"blanks_inside_brackets", "[ Options ]\nRealmListURL=r\n"},
         {"blank_before_bracket_close", "[Options ]\nRealmListURL=r\n"},
         {"blank_inside_key", "[Options]\nRealm ListURL=r\nRealmListURL=s\n"},
-        {"control_characters", "[Options]\nLauncherTitle=\x1A" "a\x1A\nRealmListURL=\x1C" "b\x1F\n"
-                               "LauncherURL=\x01" "c\x7F\nOptionsURL=\x85" "d\xA0\nRealmURL=\x0B" "e\x0C\n"},
+        {"control_characters",
+         "[Options]\nLauncherTitle=\x1A"
+         "a\x1A\nRealmListURL=\x1C"
+         "b\x1F\n"
+         "LauncherURL=\x01"
+         "c\x7F\nOptionsURL=\x85"
+         "d\xA0\nRealmURL=\x0B"
+         "e\x0C\n"},
         {"dos_end_of_file", "[Options]\nRealmListURL=r\n\x1A"},
         {"value_holds_equals", "[Options]\nRealmListURL=a=b\nLauncherURL==c\n"},
-        {"all_8bit_bytes", [] {
+        {"all_8bit_bytes",
+         [] {
              std::string value;
              for (int c = 0x80; c <= 0xFF; ++c) value += static_cast<char>(c);
              return "[Options]\nRealmListURL=<" + value + ">\n";
@@ -146,8 +153,9 @@ std::vector<ProfileCase> Cases()
         {"section_case", "[oPTIONS]\nrealmlisturl=r\nLAUNCHERURL=l\n"},
         {"keys_before_section", "RealmListURL=early\n[Options]\nLauncherURL=l\n"},
         {"other_section", "[Other]\nRealmListURL=o\n[Options]\nLauncherURL=l\n"},
-        {"repeated_section", "[Options]\nRealmListURL=first\n[Other]\nx=1\n[options]\nRealmListURL=second\n"
-                             "LauncherURL=only_in_second\n"},
+        {"repeated_section",
+         "[Options]\nRealmListURL=first\n[Other]\nx=1\n[options]\nRealmListURL=second\n"
+         "LauncherURL=only_in_second\n"},
         {"duplicate_keys", "[Options]\nRealmListURL=first\nrealmlisturl=second\n"},
         {"key_without_equals_first", "[Options]\nRealmListURL\nRealmListURL=r\nLauncherURL \nLauncherURL=l\n"},
         {"empty_values", "[Options]\nRealmListURL=\nLauncherURL= \t \n"},
@@ -229,8 +237,7 @@ std::string WindowsPath(const std::string& folder, const std::string& name) { re
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes)
 {
-    HANDLE file =
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD done = 0;
     const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);

@@ -19,8 +19,8 @@
 namespace {
 
 const char* const kStandardKeys[] = {
-    "Comments",         "CompanyName",  "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
-    "LegalTrademarks",  "OriginalFileName", "PrivateBuild", "ProductName", "ProductVersion", "SpecialBuild",
+    "Comments",        "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTrademarks", "OriginalFileName", "PrivateBuild",    "ProductName", "ProductVersion", "SpecialBuild",
 };
 
 struct VersionReading {
@@ -143,7 +143,8 @@ void Compare(const std::string& path, Totals& totals)
     if (system.translations != ours.translations) Report(path, "translations", "", "", totals);
     for (std::size_t i = 0; i < system.values.size(); ++i) {
         ++totals.valuesCompared;
-        if (system.values[i] != ours.values[i]) Report(path, kStandardKeys[i], system.values[i], ours.values[i], totals);
+        if (system.values[i] != ours.values[i])
+            Report(path, kStandardKeys[i], system.values[i], ours.values[i], totals);
     }
 }
 

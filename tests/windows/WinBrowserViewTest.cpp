@@ -235,10 +235,7 @@ public:
         ::WSACleanup();
     }
 
-    std::string Address(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<std::string> Requests()
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -139,9 +139,11 @@ TEST(WinPlatformProfile, ReadsValuesWithTheProfileRules)
                       "launcherurl=http://example.test/news\r\n"
                       "OptionsURL=\"quoted value\"\r\n"
                       "RealmURL='single quoted'\r\n"
-                      "Long=" + std::string(3000, 'x') + "\r\n"
-                      "[Other]\r\n"
-                      "SupportURL=elsewhere\r\n");
+                      "Long=" +
+                          std::string(3000, 'x') +
+                          "\r\n"
+                          "[Other]\r\n"
+                          "SupportURL=elsewhere\r\n");
     WinPlatform system;
 
     struct Case {
@@ -150,9 +152,9 @@ TEST(WinPlatformProfile, ReadsValuesWithTheProfileRules)
         std::string expected;
     } cases[] = {
         {"Options", "LauncherTitle", "My Server"},
-        {"Options", "RealmListURL", ""},  // present but empty: not the fallback
+        {"Options", "RealmListURL", ""},                         // present but empty: not the fallback
         {"Options", "LauncherURL", "http://example.test/news"},  // key case does not matter
-        {"OPTIONS", "LauncherTitle", "My Server"},                // nor the section's
+        {"OPTIONS", "LauncherTitle", "My Server"},               // nor the section's
         {"Options", "OptionsURL", "quoted value"},
         {"Options", "RealmURL", "single quoted"},
         {"Options", "SupportURL", "fallback"},  // only in another section
@@ -239,8 +241,7 @@ TEST(WinAtomicReplace, RefusalsLeaveTheOldFileAsItWas)
 TEST(WinAtomicReplace, AMissingFolderIsAnInvalidFilename)
 {
     TempFolder folder;
-    EXPECT_EQ(WinPlatform().ReplaceFileContent(folder / "Data\\enGB\\realmlist.wtf", "x"),
-              platform::ioInvalidFilename);
+    EXPECT_EQ(WinPlatform().ReplaceFileContent(folder / "Data\\enGB\\realmlist.wtf", "x"), platform::ioInvalidFilename);
     EXPECT_EQ(AttributesOf(folder / "Data"), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -349,8 +350,8 @@ TEST(WinPlatformProcesses, StartsAProgramFromAPathWithBlanksInTheCurrentDirector
 std::string SystemText(DWORD error)
 {
     char text[512] = {};
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                     sizeof text, nullptr);
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                     nullptr);
     std::string result = text;
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
         result.pop_back();

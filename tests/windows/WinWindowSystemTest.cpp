@@ -127,7 +127,7 @@ TEST_F(WinWindowSystemTest, TheShapeFromRectanglesIsExactlyTheRoundedOutline)
         int x, y;
         bool inside;
     } cases[] = {
-        {0, 0, false}, {805, 0, false}, {0, 5, true},  {805, 5, true},
+        {0, 0, false},  {805, 0, false},  {0, 5, true},   {805, 5, true},
         {0, 632, true}, {805, 632, true}, {400, 0, true}, {806, 10, false},
     };
     for (const Case& c : cases) EXPECT_EQ(::PtInRegion(applied, c.x, c.y) != FALSE, c.inside) << c.x << "," << c.y;
@@ -154,7 +154,7 @@ TEST_F(WinWindowSystemTest, TheLeftButtonCapturesTheMouseUntilItsRelease)
     Send(WM_MBUTTONUP, 0, 50, 60);
 
     const std::vector<std::string> expected = {
-        "down left 10,20", "move -5,900", "up left 12,22", "down right 30,40",
+        "down left 10,20", "move -5,900",       "up left 12,22",   "down right 30,40",
         "up right 30,40",  "down middle 50,60", "up middle 50,60",
     };
     EXPECT_EQ(events.log, expected);
@@ -246,16 +246,20 @@ TEST_F(WinWindowSystemTest, TheLoopRunsIdleWorkAndEndsAtTheQuitRequest)
     int idleRounds = 0;
     system.RunMessageLoop([&] {
         ++idleRounds;
-        if (idleRounds == 3) system.PostQuit();
-        else ::PostMessageA(Handle(), WM_NULL, 0, 0);
+        if (idleRounds == 3)
+            system.PostQuit();
+        else
+            ::PostMessageA(Handle(), WM_NULL, 0, 0);
     });
     EXPECT_EQ(idleRounds, 3);
 
     // The request was taken: the next loop runs until its own request.
     int secondRounds = 0;
     system.RunMessageLoop([&] {
-        if (++secondRounds == 2) system.PostQuit();
-        else ::PostMessageA(Handle(), WM_NULL, 0, 0);
+        if (++secondRounds == 2)
+            system.PostQuit();
+        else
+            ::PostMessageA(Handle(), WM_NULL, 0, 0);
     });
     EXPECT_EQ(secondRounds, 2);
 }

@@ -14,14 +14,15 @@ namespace {
 
 using namespace layout;
 
-constexpr int kFrameTop = 27;       // the gold bar under the title strip
-constexpr int kDividerTop = 510;    // the gold bar under the news panel
-constexpr int kBandTop = 513;       // the stone band with the buttons
+constexpr int kFrameTop = 27;     // the gold bar under the title strip
+constexpr int kDividerTop = 510;  // the gold bar under the news panel
+constexpr int kBandTop = 513;     // the stone band with the buttons
 constexpr int kFrameWidth = 3;
 
 float Always(float, float) { return 1.0f; }
 
-Frame FrameOf(Box box) {
+Frame FrameOf(Box box)
+{
     return Frame{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.Right()),
                  static_cast<float>(box.Bottom())};
 }
@@ -32,9 +33,12 @@ Frame Grow(Frame f, float by) { return Frame{f.x0 - by, f.y0 - by, f.x1 + by, f.
 
 BackgroundPainter::BackgroundPainter(const Layout& layout, const Ornaments& ornaments, const EmblemPainter& emblem,
                                      const Font& serifBold)
-    : layout_(layout), ornaments_(ornaments), emblem_(emblem), serifBold_(serifBold) {}
+    : layout_(layout), ornaments_(ornaments), emblem_(emblem), serifBold_(serifBold)
+{
+}
 
-Canvas BackgroundPainter::Paint() const {
+Canvas BackgroundPainter::Paint() const
+{
     Canvas canvas(layout_.windowWidth, layout_.windowHeight, Color{0, 0, 0, 1});
     PaintStone(canvas);
     PaintTitleStrip(canvas);
@@ -47,7 +51,8 @@ Canvas BackgroundPainter::Paint() const {
     return canvas;
 }
 
-void BackgroundPainter::PaintStone(Canvas& canvas) const {
+void BackgroundPainter::PaintStone(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     const Color dusk = Mix(theme.base, Rgb(0x3a1f4f), 0.5f);
     canvas.Fill(Box{0, 0, layout_.windowWidth, layout_.windowHeight}, Always, [&](float px, float py) {
@@ -60,7 +65,8 @@ void BackgroundPainter::PaintStone(Canvas& canvas) const {
     });
 }
 
-void BackgroundPainter::PaintTitleStrip(Canvas& canvas) const {
+void BackgroundPainter::PaintTitleStrip(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     // Dark brushed metal, lighter at the top edge; calm under the title so
     // that the white title text reads cleanly.
@@ -72,18 +78,20 @@ void BackgroundPainter::PaintTitleStrip(Canvas& canvas) const {
         return theme.Stone(light);
     });
     // The window's own edge: a gold rim that follows the rounded corners.
-    const Frame edge{0, 0, static_cast<float>(layout_.windowWidth),
-                     static_cast<float>(layout_.windowHeight) + 20.0f};
+    const Frame edge{0, 0, static_cast<float>(layout_.windowWidth), static_cast<float>(layout_.windowHeight) + 20.0f};
     ornaments_.Outline(canvas, edge, kCornerRadius, 1.0f, theme.Gold(0.5f));
     ornaments_.Outline(canvas, Grow(edge, -1.0f), kCornerRadius - 1.0f, 1.0f, WithAlpha(theme.Gold(0.9f), 0.35f));
     // A faint shadow above the gold bar sets the strip off from the panel.
     canvas.Fill(
         Box{0, kFrameTop - 4, layout_.windowWidth, 4},
         [](float, float py) { return (py - (kFrameTop - 4)) / 4.0f * 0.35f; },
-        [](float, float) { return Color{0, 0, 0, 1}; });
+        [](float, float) {
+            return Color{0, 0, 0, 1};
+        });
 }
 
-void BackgroundPainter::PaintNewsPanel(Canvas& canvas) const {
+void BackgroundPainter::PaintNewsPanel(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     // The browser covers this area; it shows only for a moment before the
     // page paints, so it is a plain dark field with the emblem sunk in it.
@@ -100,12 +108,12 @@ void BackgroundPainter::PaintNewsPanel(Canvas& canvas) const {
     canvas.Draw(seal, static_cast<int>(cx) - 100, static_cast<int>(cy) - 100, 0.12f);
 }
 
-void BackgroundPainter::PaintFrame(Canvas& canvas) const {
+void BackgroundPainter::PaintFrame(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
-    ornaments_.GoldRing(canvas,
-                        Frame{0, kFrameTop, static_cast<float>(layout_.windowWidth),
-                              static_cast<float>(layout_.windowHeight)},
-                        0.0f, kFrameWidth);
+    ornaments_.GoldRing(
+        canvas, Frame{0, kFrameTop, static_cast<float>(layout_.windowWidth), static_cast<float>(layout_.windowHeight)},
+        0.0f, kFrameWidth);
     // The bar between the news panel and the band below, lit from above.
     const float shades[] = {0.86f, 0.64f, 0.34f};
     for (int row = 0; row < 3; ++row) {
@@ -121,7 +129,8 @@ void BackgroundPainter::PaintFrame(Canvas& canvas) const {
     }
 }
 
-void BackgroundPainter::PaintLowerBand(Canvas& canvas) const {
+void BackgroundPainter::PaintLowerBand(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     const Box band{kFrameWidth, kBandTop, layout_.windowWidth - 2 * kFrameWidth,
                    layout_.windowHeight - kFrameWidth - kBandTop};
@@ -135,7 +144,9 @@ void BackgroundPainter::PaintLowerBand(Canvas& canvas) const {
             const float groove = std::min(std::fabs(a - 13.0f), std::fabs(b - 13.0f));
             return (1.0f - SmoothStep(0.0f, 1.2f, groove)) * 0.16f;
         },
-        [](float, float) { return Color{0, 0, 0.02f, 1}; });
+        [](float, float) {
+            return Color{0, 0, 0.02f, 1};
+        });
     canvas.Fill(
         band,
         [](float px, float py) {
@@ -155,10 +166,13 @@ void BackgroundPainter::PaintLowerBand(Canvas& canvas) const {
             const float floor = std::exp(-(height - kFrameWidth - py) / 5.0f);
             return std::min(0.7f, 0.65f * underBar + 0.45f * sides + 0.35f * floor);
         },
-        [](float, float) { return Color{0, 0, 0.02f, 1}; });
+        [](float, float) {
+            return Color{0, 0, 0.02f, 1};
+        });
 }
 
-void BackgroundPainter::PaintSockets(Canvas& canvas) const {
+void BackgroundPainter::PaintSockets(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     ornaments_.Recess(canvas, kStatusStrip, 5.0f);
 
@@ -189,7 +203,8 @@ void BackgroundPainter::PaintSockets(Canvas& canvas) const {
     }
 }
 
-void BackgroundPainter::PaintWordmark(Canvas& canvas) const {
+void BackgroundPainter::PaintWordmark(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     const std::string word = ToUpper(theme.name);
     const float room = kWordmark.w - 80.0f;
@@ -215,7 +230,8 @@ void BackgroundPainter::PaintWordmark(Canvas& canvas) const {
     ornaments_.Diamond(canvas, right + 34.0f, y, 2.5f);
 }
 
-void BackgroundPainter::PaintRunes(Canvas& canvas) const {
+void BackgroundPainter::PaintRunes(Canvas& canvas) const
+{
     const Theme& theme = ornaments_.Colors();
     // The server name in runes, repeated along the foot of the band.
     const int left = layout_.options.x;
@@ -231,8 +247,14 @@ void BackgroundPainter::PaintRunes(Canvas& canvas) const {
     const Box ink = runes.mask.Ink();
     const int x = left + (right - left - ink.w) / 2 - ink.x;
     const int top = 618 - ink.y;
-    runes.mask.Shifted(0, 1).PaintOnto(canvas, x, top, [](float, float) { return Color{0, 0, 0.02f, 1}; }, 0.5f);
-    runes.mask.PaintOnto(canvas, x, top, [&theme](float, float) { return theme.Gold(0.5f); }, 0.4f);
+    runes.mask.Shifted(0, 1).PaintOnto(
+        canvas, x, top,
+        [](float, float) {
+            return Color{0, 0, 0.02f, 1};
+        },
+        0.5f);
+    runes.mask.PaintOnto(
+        canvas, x, top, [&theme](float, float) { return theme.Gold(0.5f); }, 0.4f);
 }
 
 }  // namespace artwork

@@ -12,11 +12,10 @@ constexpr int32_t kPixelsPerMetre = 3780;  // 96 pixels per inch
 
 }  // namespace
 
-uint32_t DibStride(int width, int bitsPerPixel) {
-    return static_cast<uint32_t>((width * bitsPerPixel + 31) / 32 * 4);
-}
+uint32_t DibStride(int width, int bitsPerPixel) { return static_cast<uint32_t>((width * bitsPerPixel + 31) / 32 * 4); }
 
-std::vector<uint8_t> EncodeBmp24(const Canvas& picture) {
+std::vector<uint8_t> EncodeBmp24(const Canvas& picture)
+{
     const int width = picture.Width();
     const int height = picture.Height();
     const uint32_t stride = DibStride(width, 24);

@@ -10,7 +10,8 @@ namespace artwork {
 namespace {
 
 // How much a look brightens the metal and how far a pressed face sinks.
-float MetalGain(Look look) {
+float MetalGain(Look look)
+{
     if (look == Look::Hover) return 1.15f;
     if (look == Look::Down) return 0.85f;
     return 1.0f;
@@ -24,9 +25,12 @@ float Height(const Canvas& c) { return static_cast<float>(c.Height()); }
 }  // namespace
 
 ButtonPainter::ButtonPainter(const Ornaments& ornaments, const Font& serifBold)
-    : ornaments_(ornaments), serifBold_(serifBold) {}
+    : ornaments_(ornaments), serifBold_(serifBold)
+{
+}
 
-Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const {
+Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const
+{
     const Theme& theme = ornaments_.Colors();
     Canvas face = backdrop;
     const float w = Width(face);
@@ -44,7 +48,9 @@ Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const {
     if (look == Look::Down) red = Scale(red, 0.72f);
     face.Fill(
         Box{0, 0, face.Width(), face.Height()},
-        [=](float px, float py) { return Coverage(RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 6.0f)); },
+        [=](float px, float py) {
+            return Coverage(RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 6.0f));
+        },
         [=](float px, float py) {
             const float dx = (px - w * 0.5f) / (w * 0.55f);
             const float dy = (py - h * 0.52f) / (h * 0.55f);
@@ -59,7 +65,9 @@ Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const {
                 const float d = RoundBoxDistance(px, py, field.x0 + 1, field.y0 + 1, field.x1 - 1, h * 0.48f, 5.0f);
                 return Coverage(d) * (0.16f - 0.12f * (py - field.y0) / (h * 0.45f));
             },
-            [](float, float) { return Color{1.0f, 0.95f, 0.9f, 1.0f}; });
+            [](float, float) {
+                return Color{1.0f, 0.95f, 0.9f, 1.0f};
+            });
     } else {
         // A sunk face lies in the shadow of its upper rim.
         face.Fill(
@@ -68,7 +76,9 @@ Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const {
                 const float d = RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 6.0f);
                 return Coverage(d) * 0.55f * std::exp(-(py - field.y0) / 4.0f);
             },
-            [](float, float) { return Color{0.0f, 0.0f, 0.0f, 1.0f}; });
+            [](float, float) {
+                return Color{0.0f, 0.0f, 0.0f, 1.0f};
+            });
     }
 
     const TextMask label = serifBold_.Render("PLAY", 27.0f, 2.0f);
@@ -88,7 +98,8 @@ Canvas ButtonPainter::Play(const Canvas& backdrop, Look look) const {
     return face;
 }
 
-void ButtonPainter::PaintPlaque(Canvas& canvas, Look look) const {
+void ButtonPainter::PaintPlaque(Canvas& canvas, Look look) const
+{
     const Theme& theme = ornaments_.Colors();
     const float w = Width(canvas);
     const float h = Height(canvas);
@@ -103,7 +114,9 @@ void ButtonPainter::PaintPlaque(Canvas& canvas, Look look) const {
     const Color bottom = Scale(theme.base, 0.75f * light);
     canvas.Fill(
         Box{0, 0, canvas.Width(), canvas.Height()},
-        [=](float px, float py) { return Coverage(RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 3.0f)); },
+        [=](float px, float py) {
+            return Coverage(RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 3.0f));
+        },
         [=](float px, float py) {
             const float down = std::clamp((py - field.y0) / (field.y1 - field.y0), 0.0f, 1.0f);
             const float grain = 0.05f * (FractalNoise(px / 14.0f, py / 4.0f, 2, 23u) - 0.5f);
@@ -116,7 +129,9 @@ void ButtonPainter::PaintPlaque(Canvas& canvas, Look look) const {
                 const float d = RoundBoxDistance(px, py, field.x0, field.y0, field.x1, field.y1, 3.0f);
                 return Coverage(d) * 0.5f * std::exp(-(py - field.y0) / 3.0f);
             },
-            [](float, float) { return Color{0.0f, 0.0f, 0.0f, 1.0f}; });
+            [](float, float) {
+                return Color{0.0f, 0.0f, 0.0f, 1.0f};
+            });
         return;
     }
     // A thin glint along the upper inside edge.
@@ -125,7 +140,8 @@ void ButtonPainter::PaintPlaque(Canvas& canvas, Look look) const {
                    Color{1.0f, 1.0f, 1.0f, look == Look::Hover ? 0.16f : 0.09f});
 }
 
-Canvas ButtonPainter::Labelled(const Canvas& backdrop, const std::string& label, Look look) const {
+Canvas ButtonPainter::Labelled(const Canvas& backdrop, const std::string& label, Look look) const
+{
     Canvas face = backdrop;
     PaintPlaque(face, look);
     const float size = 15.0f;
@@ -138,7 +154,8 @@ Canvas ButtonPainter::Labelled(const Canvas& backdrop, const std::string& label,
     return face;
 }
 
-Canvas ButtonPainter::Support(const Canvas& backdrop, Look look) const {
+Canvas ButtonPainter::Support(const Canvas& backdrop, Look look) const
+{
     const Theme& theme = ornaments_.Colors();
     Canvas face = backdrop;
     // Hover and pressed both light the plaque up; pressed also sinks it.
@@ -150,7 +167,9 @@ Canvas ButtonPainter::Support(const Canvas& backdrop, Look look) const {
     face.Fill(
         Box{0, 0, face.Width(), face.Height()},
         [=](float px, float py) { return Coverage(CircleDistance(px, py, cx, cy + 0.5f, radius + 0.6f)); },
-        [](float, float) { return Color{0.02f, 0.01f, 0.03f, 0.7f}; });
+        [](float, float) {
+            return Color{0.02f, 0.01f, 0.03f, 0.7f};
+        });
     face.Fill(
         Box{0, 0, face.Width(), face.Height()},
         [=](float px, float py) {
@@ -176,7 +195,8 @@ Canvas ButtonPainter::Support(const Canvas& backdrop, Look look) const {
     return face;
 }
 
-Canvas ButtonPainter::Caption(const Canvas& backdrop, CaptionGlyph glyph, Look look) const {
+Canvas ButtonPainter::Caption(const Canvas& backdrop, CaptionGlyph glyph, Look look) const
+{
     const Theme& theme = ornaments_.Colors();
     Canvas face = backdrop;
     const float w = Width(face);
@@ -211,8 +231,11 @@ Canvas ButtonPainter::Caption(const Canvas& backdrop, CaptionGlyph glyph, Look l
         return SegmentDistance(px, py, 6.5f, 14.5f + s, 14.5f, 14.5f + s, 1.2f);
     };
     face.Fill(
-        Box{0, 0, face.Width(), face.Height()}, [=](float px, float py) { return Coverage(strokes(px, py - 1.0f)) * 0.6f; },
-        [](float, float) { return Color{0.1f, 0.0f, 0.0f, 1.0f}; });
+        Box{0, 0, face.Width(), face.Height()},
+        [=](float px, float py) { return Coverage(strokes(px, py - 1.0f)) * 0.6f; },
+        [](float, float) {
+            return Color{0.1f, 0.0f, 0.0f, 1.0f};
+        });
     face.Fill(
         Box{0, 0, face.Width(), face.Height()}, [=](float px, float py) { return Coverage(strokes(px, py)); },
         [=](float, float) { return ink; });

@@ -11,11 +11,13 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
 
-Color Rgb(uint32_t hex, float alpha) {
+Color Rgb(uint32_t hex, float alpha)
+{
     return Color{((hex >> 16) & 0xFF) / 255.0f, ((hex >> 8) & 0xFF) / 255.0f, (hex & 0xFF) / 255.0f, alpha};
 }
 
-Color Mix(Color from, Color to, float t) {
+Color Mix(Color from, Color to, float t)
+{
     return Color{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
                  from.a + (to.a - from.a) * t};
 }
@@ -31,21 +33,27 @@ float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 uint8_t ToByte(float channel) { return static_cast<uint8_t>(std::lround(Clamp01(channel) * 255.0f)); }
 
 Canvas::Canvas(int width, int height, Color fill)
-    : width_(width), height_(height),
-      pixels_(static_cast<size_t>(width) * height, Pixel{fill.r * fill.a, fill.g * fill.a, fill.b * fill.a, fill.a}) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<size_t>(width) * height, Pixel{fill.r * fill.a, fill.g * fill.a, fill.b * fill.a, fill.a})
+{
+}
 
-Color Canvas::At(int x, int y) const {
+Color Canvas::At(int x, int y) const
+{
     const Pixel& p = pixels_[static_cast<size_t>(y) * width_ + x];
     if (p.a <= 0.0f) return Color{0, 0, 0, 0};
     return Color{p.r / p.a, p.g / p.a, p.b / p.a, p.a};
 }
 
-void Canvas::Set(int x, int y, Color c) {
+void Canvas::Set(int x, int y, Color c)
+{
     if (!Contains(x, y)) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = Pixel{c.r * c.a, c.g * c.a, c.b * c.a, c.a};
 }
 
-void Canvas::Blend(int x, int y, Color c, float coverage) {
+void Canvas::Blend(int x, int y, Color c, float coverage)
+{
     if (!Contains(x, y)) return;
     const float a = Clamp01(c.a * coverage);
     if (a <= 0.0f) return;
@@ -57,7 +65,8 @@ void Canvas::Blend(int x, int y, Color c, float coverage) {
     p.a = a + p.a * keep;
 }
 
-void Canvas::Fill(Box box, const CoverageFn& coverage, const PaintFn& paint) {
+void Canvas::Fill(Box box, const CoverageFn& coverage, const PaintFn& paint)
+{
     const int x0 = std::max(box.x, 0);
     const int y0 = std::max(box.y, 0);
     const int x1 = std::min(box.Right(), width_);
@@ -73,11 +82,14 @@ void Canvas::Fill(Box box, const CoverageFn& coverage, const PaintFn& paint) {
     }
 }
 
-void Canvas::FillBox(Box box, Color c) {
-    Fill(box, [](float, float) { return 1.0f; }, [c](float, float) { return c; });
+void Canvas::FillBox(Box box, Color c)
+{
+    Fill(
+        box, [](float, float) { return 1.0f; }, [c](float, float) { return c; });
 }
 
-void Canvas::Draw(const Canvas& layer, int x, int y, float opacity) {
+void Canvas::Draw(const Canvas& layer, int x, int y, float opacity)
+{
     for (int ly = 0; ly < layer.height_; ++ly) {
         for (int lx = 0; lx < layer.width_; ++lx) {
             if (!Contains(x + lx, y + ly)) continue;
@@ -92,7 +104,8 @@ void Canvas::Draw(const Canvas& layer, int x, int y, float opacity) {
     }
 }
 
-Canvas Canvas::Crop(Box box) const {
+Canvas Canvas::Crop(Box box) const
+{
     Canvas out(box.w, box.h);
     for (int y = 0; y < box.h; ++y) {
         for (int x = 0; x < box.w; ++x) {
@@ -104,13 +117,15 @@ Canvas Canvas::Crop(Box box) const {
     return out;
 }
 
-void Canvas::Apply(const std::function<Color(Color, int, int)>& change) {
+void Canvas::Apply(const std::function<Color(Color, int, int)>& change)
+{
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) Set(x, y, change(At(x, y), x, y));
     }
 }
 
-std::vector<uint8_t> Canvas::ToRgb8() const {
+std::vector<uint8_t> Canvas::ToRgb8() const
+{
     std::vector<uint8_t> out;
     out.reserve(pixels_.size() * 3);
     for (const Pixel& p : pixels_) {
@@ -121,7 +136,8 @@ std::vector<uint8_t> Canvas::ToRgb8() const {
     return out;
 }
 
-std::vector<uint8_t> Canvas::ToRgba8() const {
+std::vector<uint8_t> Canvas::ToRgba8() const
+{
     std::vector<uint8_t> out;
     out.reserve(pixels_.size() * 4);
     for (int y = 0; y < height_; ++y) {
@@ -136,7 +152,8 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
     return out;
 }
 
-Canvas Canvas::FromRgb8(int width, int height, const std::vector<uint8_t>& rgb) {
+Canvas Canvas::FromRgb8(int width, int height, const std::vector<uint8_t>& rgb)
+{
     Canvas out(width, height);
     for (size_t i = 0; i < out.pixels_.size(); ++i) {
         out.pixels_[i] = Pixel{rgb[i * 3] / 255.0f, rgb[i * 3 + 1] / 255.0f, rgb[i * 3 + 2] / 255.0f, 1.0f};

@@ -10,7 +10,8 @@ namespace {
 struct ColorBox {
     std::vector<Rgb8> colors;  // with repeats, so busy colours weigh more
 
-    int Channel() const {
+    int Channel() const
+    {
         int best = 0;
         int bestRange = -1;
         for (int c = 0; c < 3; ++c) {
@@ -25,14 +26,16 @@ struct ColorBox {
         return best;
     }
 
-    int Range() const {
+    int Range() const
+    {
         const int c = Channel();
         const auto [lo, hi] = std::minmax_element(colors.begin(), colors.end(),
                                                   [c](const Rgb8& a, const Rgb8& b) { return a[c] < b[c]; });
         return (*hi)[c] - (*lo)[c];
     }
 
-    Rgb8 Mean() const {
+    Rgb8 Mean() const
+    {
         unsigned long sum[3] = {0, 0, 0};
         for (const Rgb8& color : colors) {
             for (int c = 0; c < 3; ++c) sum[c] += color[c];
@@ -45,7 +48,8 @@ struct ColorBox {
 
 }  // namespace
 
-ColorQuantizer::ColorQuantizer(const std::vector<Rgb8>& pixels, size_t maxColors) {
+ColorQuantizer::ColorQuantizer(const std::vector<Rgb8>& pixels, size_t maxColors)
+{
     std::vector<Rgb8> distinct = pixels;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -79,7 +83,8 @@ ColorQuantizer::ColorQuantizer(const std::vector<Rgb8>& pixels, size_t maxColors
     for (const ColorBox& box : boxes) palette_.push_back(box.Mean());
 }
 
-size_t ColorQuantizer::Nearest(const Rgb8& color) const {
+size_t ColorQuantizer::Nearest(const Rgb8& color) const
+{
     size_t best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (size_t i = 0; i < palette_.size(); ++i) {

@@ -14,7 +14,8 @@ namespace {
 // DejaVu Serif's capitals stand about 0.73 of the em.
 constexpr float kCapsPerEm = 0.73f;
 
-std::string Initial(const std::string& name) {
+std::string Initial(const std::string& name)
+{
     const std::u32string text = platform::utf8::DecodeTrusted(ToUpper(name));
     for (char32_t c : text) {
         if (c != U' ') return platform::utf8::Encode(std::u32string(1, c));
@@ -24,10 +25,12 @@ std::string Initial(const std::string& name) {
 
 }  // namespace
 
-EmblemPainter::EmblemPainter(const Ornaments& ornaments, const Font& letters)
-    : ornaments_(ornaments), letters_(letters) {}
+EmblemPainter::EmblemPainter(const Ornaments& ornaments, const Font& letters) : ornaments_(ornaments), letters_(letters)
+{
+}
 
-void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool lit) const {
+void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool lit) const
+{
     const Theme& theme = ornaments_.Colors();
     const float gain = lit ? 1.18f : 1.0f;
     const Box box{static_cast<int>(std::floor(cx - radius)) - 1, static_cast<int>(std::floor(cy - radius)) - 1,
@@ -39,7 +42,9 @@ void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool
     // Dark rim, so the disc stands off any background.
     canvas.Fill(
         box, [=](float px, float py) { return Coverage(CircleDistance(px, py, cx, cy, radius)); },
-        [](float, float) { return Color{0.05f, 0.03f, 0.02f, 1.0f}; });
+        [](float, float) {
+            return Color{0.05f, 0.03f, 0.02f, 1.0f};
+        });
     // The gold ring, lit from the upper left.
     canvas.Fill(
         box,
@@ -70,7 +75,9 @@ void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool
             const float d = CircleDistance(px, py, cx, cy, jewel);
             return std::min(Coverage(d), Coverage(-d - 0.9f)) * 0.6f;
         },
-        [](float, float) { return Color{0.0f, 0.0f, 0.03f, 1.0f}; });
+        [](float, float) {
+            return Color{0.0f, 0.0f, 0.03f, 1.0f};
+        });
 
     if (radius >= 16.0f) {
         // Larger sizes have room for a fine gold line inside the jewel.
@@ -95,21 +102,30 @@ void EmblemPainter::Paint(Canvas& canvas, float cx, float cy, float radius, bool
     } else {
         // At the smallest sizes a rim would swallow the letter; a drop
         // shadow alone keeps it readable.
-        letter.mask.Shifted(0, 1).PaintOnto(canvas, at.left, at.top,
-                                            [](float, float) { return Color{0.0f, 0.0f, 0.03f, 1.0f}; }, 0.6f);
-        letter.mask.PaintOnto(canvas, at.left, at.top, [&theme, gain](float, float) { return theme.Gold(0.9f * gain); });
+        letter.mask.Shifted(0, 1).PaintOnto(
+            canvas, at.left, at.top,
+            [](float, float) {
+                return Color{0.0f, 0.0f, 0.03f, 1.0f};
+            },
+            0.6f);
+        letter.mask.PaintOnto(canvas, at.left, at.top,
+                              [&theme, gain](float, float) { return theme.Gold(0.9f * gain); });
     }
     // A glint on the jewel's upper left.
     canvas.Fill(
         box,
         [=](float px, float py) {
-            const float d = EllipseDistance(px, py, cx - jewel * 0.35f, cy - jewel * 0.5f, jewel * 0.45f, jewel * 0.22f);
+            const float d = EllipseDistance(px, py, cx - jewel * 0.35f, cy - jewel * 0.5f, jewel * 0.45f,
+                                            jewel * 0.22f);
             return (1.0f - SmoothStep(-jewel * 0.2f, 0.5f, d)) * 0.22f;
         },
-        [](float, float) { return Color{1.0f, 1.0f, 1.0f, 1.0f}; });
+        [](float, float) {
+            return Color{1.0f, 1.0f, 1.0f, 1.0f};
+        });
 }
 
-Canvas EmblemPainter::Icon(int size) const {
+Canvas EmblemPainter::Icon(int size) const
+{
     Canvas icon(size, size);
     const float half = size * 0.5f;
     Paint(icon, half, half, half, false);

@@ -24,7 +24,8 @@ struct PlacedGlyph {
 
 }  // namespace
 
-Font::Font(const std::string& path) {
+Font::Font(const std::string& path)
+{
     if (FT_Init_FreeType(&library_) != 0) throw std::runtime_error("FreeType could not start");
     if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
         FT_Done_FreeType(library_);
@@ -32,12 +33,14 @@ Font::Font(const std::string& path) {
     }
 }
 
-Font::~Font() {
+Font::~Font()
+{
     FT_Done_Face(face_);
     FT_Done_FreeType(library_);
 }
 
-TextMask Font::Render(std::string_view utf8, float pixelSize, float tracking, int padding) const {
+TextMask Font::Render(std::string_view utf8, float pixelSize, float tracking, int padding) const
+{
     FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(pixelSize * 64.0f)), 72, 72);
     // Light hinting snaps the letters to the pixel rows only, which keeps
     // small labels crisp without distorting the letter shapes.
@@ -92,12 +95,14 @@ TextMask Font::Render(std::string_view utf8, float pixelSize, float tracking, in
     return out;
 }
 
-int Font::CapHeight(float pixelSize) const {
+int Font::CapHeight(float pixelSize) const
+{
     const TextMask h = Render("H", pixelSize, 0.0f, 0);
     return h.mask.Ink(0.5f).h;
 }
 
-std::string ToUpper(std::string_view utf8) {
+std::string ToUpper(std::string_view utf8)
+{
     std::u32string text = platform::utf8::DecodeTrusted(utf8);
     for (char32_t& c : text) {
         if (c >= U'a' && c <= U'z') c -= 0x20;

@@ -21,7 +21,8 @@ struct IconPixel {
     bool opaque;
 };
 
-std::vector<IconPixel> PixelsOf(const Canvas& picture) {
+std::vector<IconPixel> PixelsOf(const Canvas& picture)
+{
     const std::vector<uint8_t> rgba = picture.ToRgba8();
     std::vector<IconPixel> pixels;
     for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -31,7 +32,8 @@ std::vector<IconPixel> PixelsOf(const Canvas& picture) {
     return pixels;
 }
 
-void WriteAndMask(ByteWriter& out, const std::vector<IconPixel>& pixels, int width, int height) {
+void WriteAndMask(ByteWriter& out, const std::vector<IconPixel>& pixels, int width, int height)
+{
     const uint32_t stride = DibStride(width, 1);
     for (int y = height - 1; y >= 0; --y) {
         std::vector<uint8_t> row(stride, 0);
@@ -42,11 +44,13 @@ void WriteAndMask(ByteWriter& out, const std::vector<IconPixel>& pixels, int wid
     }
 }
 
-void WritePadding(ByteWriter& out, int width, int bitsPerPixel) {
+void WritePadding(ByteWriter& out, int width, int bitsPerPixel)
+{
     for (uint32_t pad = (width * bitsPerPixel + 7) / 8; pad < DibStride(width, bitsPerPixel); ++pad) out.U8(0);
 }
 
-std::vector<uint8_t> EncodeImage(const IconEntry& entry) {
+std::vector<uint8_t> EncodeImage(const IconEntry& entry)
+{
     const int width = entry.picture.Width();
     const int height = entry.picture.Height();
     const int bits = entry.bitsPerPixel;
@@ -117,7 +121,8 @@ std::vector<uint8_t> EncodeImage(const IconEntry& entry) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeIcon(const std::vector<IconEntry>& entries) {
+std::vector<uint8_t> EncodeIcon(const std::vector<IconEntry>& entries)
+{
     std::vector<std::vector<uint8_t>> images;
     for (const IconEntry& entry : entries) images.push_back(EncodeImage(entry));
 

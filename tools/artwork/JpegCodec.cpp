@@ -10,7 +10,8 @@
 namespace artwork {
 
 // libjpeg's errors become exceptions outside its C frames.
-std::vector<uint8_t> EncodeJpeg(const Canvas& picture, int quality) {
+std::vector<uint8_t> EncodeJpeg(const Canvas& picture, int quality)
+{
     const std::vector<uint8_t> rgb = picture.ToRgb8();
     const size_t stride = static_cast<size_t>(picture.Width()) * 3;
     try {
@@ -29,7 +30,8 @@ std::vector<uint8_t> EncodeJpeg(const Canvas& picture, int quality) {
     }
 }
 
-Canvas DecodeJpeg(const std::vector<uint8_t>& bytes) {
+Canvas DecodeJpeg(const std::vector<uint8_t>& bytes)
+{
     jpeg_decompress_struct info{};
     platform::jpeg::ErrorJump error;
     platform::jpeg::InstallErrorJump(info, error);

@@ -4,7 +4,8 @@
 
 namespace artwork {
 
-Layout ReadLayout(std::string_view formText) {
+Layout ReadLayout(std::string_view formText)
+{
     const forms::TStoredLayout stored = forms::ReadStoredLayout(formText);
     const auto box = [&](std::string_view name) {
         const forms::TStoredPlace& place = stored.Control(name);

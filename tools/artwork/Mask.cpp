@@ -4,21 +4,26 @@
 
 namespace artwork {
 
-Mask::Mask(int width, int height) : width_(width), height_(height), values_(static_cast<size_t>(width) * height, 0.0f) {}
+Mask::Mask(int width, int height) : width_(width), height_(height), values_(static_cast<size_t>(width) * height, 0.0f)
+{
+}
 
-float Mask::At(int x, int y) const {
+float Mask::At(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0.0f;
     return values_[static_cast<size_t>(y) * width_ + x];
 }
 
-void Mask::Set(int x, int y, float value) {
+void Mask::Set(int x, int y, float value)
+{
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     values_[static_cast<size_t>(y) * width_ + x] = value;
 }
 
 void Mask::Max(int x, int y, float value) { Set(x, y, std::max(At(x, y), value)); }
 
-Box Mask::Ink(float threshold) const {
+Box Mask::Ink(float threshold) const
+{
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
@@ -33,7 +38,8 @@ Box Mask::Ink(float threshold) const {
     return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-Mask Mask::BoxBlurPass(int radius, bool horizontal) const {
+Mask Mask::BoxBlurPass(int radius, bool horizontal) const
+{
     Mask out(width_, height_);
     const float weight = 1.0f / (2 * radius + 1);
     for (int y = 0; y < height_; ++y) {
@@ -46,14 +52,16 @@ Mask Mask::BoxBlurPass(int radius, bool horizontal) const {
     return out;
 }
 
-Mask Mask::Blurred(int radius) const {
+Mask Mask::Blurred(int radius) const
+{
     // Three box passes each way come close to a Gaussian.
     Mask out = *this;
     for (int pass = 0; pass < 3; ++pass) out = out.BoxBlurPass(radius, true).BoxBlurPass(radius, false);
     return out;
 }
 
-Mask Mask::Grown(int radius) const {
+Mask Mask::Grown(int radius) const
+{
     Mask out(width_, height_);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
@@ -70,7 +78,8 @@ Mask Mask::Grown(int radius) const {
     return out;
 }
 
-Mask Mask::Shifted(int dx, int dy) const {
+Mask Mask::Shifted(int dx, int dy) const
+{
     Mask out(width_, height_);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) out.Set(x, y, At(x - dx, y - dy));
@@ -78,7 +87,8 @@ Mask Mask::Shifted(int dx, int dy) const {
     return out;
 }
 
-Mask Mask::Minus(const Mask& other) const {
+Mask Mask::Minus(const Mask& other) const
+{
     Mask out(width_, height_);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) out.Set(x, y, std::max(0.0f, At(x, y) - other.At(x, y)));
@@ -86,7 +96,8 @@ Mask Mask::Minus(const Mask& other) const {
     return out;
 }
 
-void Mask::PaintOnto(Canvas& canvas, int left, int top, const PaintFn& paint, float opacity) const {
+void Mask::PaintOnto(Canvas& canvas, int left, int top, const PaintFn& paint, float opacity) const
+{
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             const float value = At(x, y) * opacity;

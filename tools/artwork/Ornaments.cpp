@@ -9,7 +9,8 @@ namespace artwork {
 
 namespace {
 
-Box Around(Frame frame, int margin) {
+Box Around(Frame frame, int margin)
+{
     const int x0 = static_cast<int>(std::floor(frame.x0)) - margin;
     const int y0 = static_cast<int>(std::floor(frame.y0)) - margin;
     const int x1 = static_cast<int>(std::ceil(frame.x1)) + margin;
@@ -19,7 +20,8 @@ Box Around(Frame frame, int margin) {
 
 }  // namespace
 
-void Ornaments::GoldRing(Canvas& canvas, Frame frame, float radius, float width, float gain) const {
+void Ornaments::GoldRing(Canvas& canvas, Frame frame, float radius, float width, float gain) const
+{
     const auto distance = [=](float px, float py) {
         return RoundBoxDistance(px, py, frame.x0, frame.y0, frame.x1, frame.y1, radius);
     };
@@ -42,7 +44,8 @@ void Ornaments::GoldRing(Canvas& canvas, Frame frame, float radius, float width,
         });
 }
 
-void Ornaments::Outline(Canvas& canvas, Frame frame, float radius, float width, Color color) const {
+void Ornaments::Outline(Canvas& canvas, Frame frame, float radius, float width, Color color) const
+{
     canvas.Fill(
         Around(frame, 1),
         [=](float px, float py) {
@@ -52,17 +55,21 @@ void Ornaments::Outline(Canvas& canvas, Frame frame, float radius, float width, 
         [=](float, float) { return color; });
 }
 
-void Ornaments::Shadow(Canvas& canvas, Frame frame, float radius, float spread, float opacity, float dy) const {
+void Ornaments::Shadow(Canvas& canvas, Frame frame, float radius, float spread, float opacity, float dy) const
+{
     canvas.Fill(
         Around(frame, static_cast<int>(std::ceil(spread + std::fabs(dy))) + 1),
         [=](float px, float py) {
             const float d = RoundBoxDistance(px, py - dy, frame.x0, frame.y0, frame.x1, frame.y1, radius);
             return opacity * (1.0f - SmoothStep(-1.0f, spread, d));
         },
-        [](float, float) { return Color{0.0f, 0.0f, 0.02f, 1.0f}; });
+        [](float, float) {
+            return Color{0.0f, 0.0f, 0.02f, 1.0f};
+        });
 }
 
-void Ornaments::Recess(Canvas& canvas, Box box, float radius) const {
+void Ornaments::Recess(Canvas& canvas, Box box, float radius) const
+{
     const Frame frame{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.Right()),
                       static_cast<float>(box.Bottom())};
     const auto distance = [=](float px, float py) {
@@ -86,11 +93,15 @@ void Ornaments::Recess(Canvas& canvas, Box box, float radius) const {
     canvas.FillBox(Box{box.x + inset, box.Bottom(), box.w - 2 * inset, 1}, WithAlpha(theme_.Gold(0.6f), 0.35f));
 }
 
-void Ornaments::Diamond(Canvas& canvas, float cx, float cy, float halfDiagonal, float gain) const {
+void Ornaments::Diamond(Canvas& canvas, float cx, float cy, float halfDiagonal, float gain) const
+{
     const Frame frame{cx - halfDiagonal, cy - halfDiagonal, cx + halfDiagonal, cy + halfDiagonal};
     canvas.Fill(
-        Around(frame, 1), [=](float px, float py) { return Coverage(DiamondDistance(px, py, cx, cy, halfDiagonal + 0.8f)); },
-        [](float, float) { return Color{0.0f, 0.0f, 0.02f, 0.8f}; });
+        Around(frame, 1),
+        [=](float px, float py) { return Coverage(DiamondDistance(px, py, cx, cy, halfDiagonal + 0.8f)); },
+        [](float, float) {
+            return Color{0.0f, 0.0f, 0.02f, 0.8f};
+        });
     canvas.Fill(
         Around(frame, 1), [=](float px, float py) { return Coverage(DiamondDistance(px, py, cx, cy, halfDiagonal)); },
         [=, this](float px, float py) {
@@ -100,7 +111,8 @@ void Ornaments::Diamond(Canvas& canvas, float cx, float cy, float halfDiagonal, 
         });
 }
 
-void Ornaments::TaperedLine(Canvas& canvas, float x0, float x1, float y, float thickness, float gain) const {
+void Ornaments::TaperedLine(Canvas& canvas, float x0, float x1, float y, float thickness, float gain) const
+{
     const float left = std::min(x0, x1);
     const float right = std::max(x0, x1);
     canvas.Fill(
@@ -116,16 +128,19 @@ void Ornaments::TaperedLine(Canvas& canvas, float x0, float x1, float y, float t
 }
 
 void Ornaments::GoldLettering(Canvas& canvas, const TextMask& text, int left, int top, float glow, float gain,
-                              float opacity) const {
+                              float opacity) const
+{
     const Mask& mask = text.mask;
     const Box ink = mask.Ink();
     if (glow > 0.0f) {
-        mask.Blurred(2).PaintOnto(canvas, left, top, [this](float, float) { return Lighten(theme_.accent, 0.2f); },
-                                  glow * opacity);
+        mask.Blurred(2).PaintOnto(
+            canvas, left, top, [this](float, float) { return Lighten(theme_.accent, 0.2f); }, glow * opacity);
     }
     const Color dark{0.02f, 0.01f, 0.03f, 1.0f};
-    mask.Grown(1).Shifted(0, 1).PaintOnto(canvas, left, top, [=](float, float) { return dark; }, 0.75f * opacity);
-    mask.Grown(1).PaintOnto(canvas, left, top, [=](float, float) { return dark; }, 0.55f * opacity);
+    mask.Grown(1).Shifted(0, 1).PaintOnto(
+        canvas, left, top, [=](float, float) { return dark; }, 0.75f * opacity);
+    mask.Grown(1).PaintOnto(
+        canvas, left, top, [=](float, float) { return dark; }, 0.55f * opacity);
     const float inkTop = static_cast<float>(top + ink.y);
     const float inkHeight = static_cast<float>(std::max(ink.h, 1));
     mask.PaintOnto(
@@ -135,19 +150,26 @@ void Ornaments::GoldLettering(Canvas& canvas, const TextMask& text, int left, in
             return theme_.Gold((0.98f - 0.42f * down) * gain);
         },
         opacity);
-    mask.Minus(mask.Shifted(0, 1)).PaintOnto(canvas, left, top,
-                                            [this](float, float) { return Lighten(theme_.accent, 0.85f); },
-                                            0.45f * opacity);
+    mask.Minus(mask.Shifted(0, 1))
+        .PaintOnto(
+            canvas, left, top, [this](float, float) { return Lighten(theme_.accent, 0.85f); }, 0.45f * opacity);
 }
 
-void Ornaments::CarvedLettering(Canvas& canvas, const TextMask& text, int left, int top, float opacity) const {
+void Ornaments::CarvedLettering(Canvas& canvas, const TextMask& text, int left, int top, float opacity) const
+{
     const Mask& mask = text.mask;
-    mask.Shifted(0, 1).PaintOnto(canvas, left, top, [this](float, float) { return Lighten(theme_.Stone(2.2f), 0.2f); },
-                                 0.5f * opacity);
-    mask.PaintOnto(canvas, left, top, [](float, float) { return Color{0.0f, 0.0f, 0.02f, 1.0f}; }, 0.7f * opacity);
+    mask.Shifted(0, 1).PaintOnto(
+        canvas, left, top, [this](float, float) { return Lighten(theme_.Stone(2.2f), 0.2f); }, 0.5f * opacity);
+    mask.PaintOnto(
+        canvas, left, top,
+        [](float, float) {
+            return Color{0.0f, 0.0f, 0.02f, 1.0f};
+        },
+        0.7f * opacity);
 }
 
-Placement CentreText(const TextMask& text, float cx, float cy, int capHeight) {
+Placement CentreText(const TextMask& text, float cx, float cy, int capHeight)
+{
     const Box ink = text.mask.Ink();
     const int left = static_cast<int>(std::lround(cx - (ink.x + ink.w * 0.5f)));
     const int baseline = static_cast<int>(std::lround(cy + capHeight * 0.5f));

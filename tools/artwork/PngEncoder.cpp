@@ -12,11 +12,13 @@ namespace {
 
 constexpr int kChannels = 4;
 
-void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
+void PutU32BigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
 }
 
-void PutChunk(std::vector<uint8_t>& out, const std::string& type, const std::vector<uint8_t>& data) {
+void PutChunk(std::vector<uint8_t>& out, const std::string& type, const std::vector<uint8_t>& data)
+{
     PutU32BigEndian(out, static_cast<uint32_t>(data.size()));
     const size_t start = out.size();
     out.insert(out.end(), type.begin(), type.end());
@@ -25,7 +27,8 @@ void PutChunk(std::vector<uint8_t>& out, const std::string& type, const std::vec
     PutU32BigEndian(out, static_cast<uint32_t>(crc));
 }
 
-uint8_t Paeth(int left, int up, int upLeft) {
+uint8_t Paeth(int left, int up, int upLeft)
+{
     const int p = left + up - upLeft;
     const int pa = std::abs(p - left);
     const int pb = std::abs(p - up);
@@ -37,7 +40,8 @@ uint8_t Paeth(int left, int up, int upLeft) {
 
 // Each row gets the filter whose output has the smallest sum of magnitudes,
 // the usual rule of thumb for a good compression.
-std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& rgba, int width, int height) {
+std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& rgba, int width, int height)
+{
     const size_t stride = static_cast<size_t>(width) * kChannels;
     std::vector<uint8_t> out;
     std::vector<uint8_t> none(stride, 0);
@@ -73,7 +77,8 @@ std::vector<uint8_t> FilterRows(const std::vector<uint8_t>& rgba, int width, int
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const Canvas& picture) {
+std::vector<uint8_t> EncodePng(const Canvas& picture)
+{
     const int width = picture.Width();
     const int height = picture.Height();
     const std::vector<uint8_t> raw = FilterRows(picture.ToRgba8(), width, height);

@@ -24,12 +24,14 @@ constexpr int kCaptionHeight = 22;
 struct Group {
     std::string caption;
     std::vector<const Canvas*> pictures;
-    int Width() const {
+    int Width() const
+    {
         int w = 0;
         for (const Canvas* p : pictures) w += p->Width() + kPictureGap;
         return w - kPictureGap;
     }
-    int Height() const {
+    int Height() const
+    {
         int h = 0;
         for (const Canvas* p : pictures) h = std::max(h, p->Height());
         return h;
@@ -39,7 +41,8 @@ struct Group {
 // The launcher's window outline: a rounded rectangle one pixel wider than
 // the window with a 15 × 15 corner ellipse, joined with the full-width
 // rectangle from row 5 down.
-bool InsideWindow(int x, int y, int windowWidth) {
+bool InsideWindow(int x, int y, int windowWidth)
+{
     if (y >= kRoundedRows) return true;
     const float radius = kCornerRadius;
     const float px = x + 0.5f;
@@ -56,9 +59,12 @@ bool InsideWindow(int x, int y, int windowWidth) {
 }  // namespace
 
 PreviewPainter::PreviewPainter(const Theme& theme, const Layout& layout, std::string sampleTitle)
-    : theme_(theme), layout_(layout), sampleTitle_(std::move(sampleTitle)) {}
+    : theme_(theme), layout_(layout), sampleTitle_(std::move(sampleTitle))
+{
+}
 
-Canvas PreviewPainter::Paint(const Skin& skin) const {
+Canvas PreviewPainter::Paint(const Skin& skin) const
+{
     const Font sans(theme_.fontFolder + "/DejaVuSans.ttf");
     const Font sansBold(theme_.fontFolder + "/DejaVuSans-Bold.ttf");
 
@@ -69,7 +75,8 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
         return nullptr;
     };
     std::vector<Group> groups;
-    for (const char* name : {"btnPlay", "btnOptions", "btnRealm", "btnSupport", "btnMinimize", "btnExit", "btnSystem"}) {
+    for (const char* name :
+         {"btnPlay", "btnOptions", "btnRealm", "btnSupport", "btnMinimize", "btnExit", "btnSystem"}) {
         Group group{std::string(name + 3) + ": normal, hover, pressed", {}};
         for (const char* look : {"_normal.bmp", "_hover.bmp", "_down.bmp"}) {
             if (const Canvas* p = find(std::string(name) + look)) group.pictures.push_back(p);
@@ -106,12 +113,13 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
     const int width = layout_.windowWidth + 2 * kMargin;
 
     Canvas preview(width, height, Color{0, 0, 0, 1});
-    preview.Fill(Box{0, 0, width, height}, [](float, float) { return 1.0f; }, [&](float, float py) {
-        return Mix(Rgb(0x26262d), Rgb(0x141418), py / height);
-    });
+    preview.Fill(
+        Box{0, 0, width, height}, [](float, float) { return 1.0f; },
+        [&](float, float py) { return Mix(Rgb(0x26262d), Rgb(0x141418), py / height); });
     const Ornaments ornaments(theme_);
-    ornaments.Shadow(preview, Frame{kMargin, kMargin, static_cast<float>(kMargin + layout_.windowWidth),
-                                    static_cast<float>(kMargin + layout_.windowHeight)},
+    ornaments.Shadow(preview,
+                     Frame{kMargin, kMargin, static_cast<float>(kMargin + layout_.windowWidth),
+                           static_cast<float>(kMargin + layout_.windowHeight)},
                      8.0f, 14.0f, 0.7f, 5.0f);
 
     Canvas window = skin.background;
@@ -121,8 +129,9 @@ Canvas PreviewPainter::Paint(const Skin& skin) const {
     // The title as the launcher draws it at run time: white, bold, 12 pixels.
     const TextMask title = sansBold.Render(sampleTitle_, 12.0f, 0.0f, 0);
     const Box titleText = layout_.titleText;
-    title.mask.PaintOnto(window, titleText.x - title.originX + 1, titleText.y + 12 - title.baselineY,
-                         [](float, float) { return Color{1, 1, 1, 1}; });
+    title.mask.PaintOnto(window, titleText.x - title.originX + 1, titleText.y + 12 - title.baselineY, [](float, float) {
+        return Color{1, 1, 1, 1};
+    });
     window.Apply([this](Color c, int wx, int wy) {
         return InsideWindow(wx, wy, layout_.windowWidth) ? c : Color{0, 0, 0, 0};
     });

@@ -21,43 +21,64 @@ struct Rune {
 };
 
 // Strokes in a box one unit high and `width` wide, y pointing down.
-Rune RuneFor(char32_t letter) {
+Rune RuneFor(char32_t letter)
+{
     switch (letter) {
-        case U'A': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.28f}, {0.1f, 0.3f, 0.5f, 0.58f}}};
-        case U'B': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.25f}, {0.5f, 0.25f, 0.1f, 0.5f},
-                                   {0.1f, 0.5f, 0.5f, 0.75f}, {0.5f, 0.75f, 0.1f, 1}}};
-        case U'C':
-        case U'K':
-        case U'Q': return {0.5f, {{0.45f, 0, 0.05f, 0.5f}, {0.05f, 0.5f, 0.45f, 1}}};
-        case U'D': return {0.8f, {{0.05f, 0, 0.05f, 1}, {0.75f, 0, 0.75f, 1}, {0.05f, 0, 0.75f, 1}, {0.75f, 0, 0.05f, 1}}};
-        case U'E': return {0.7f, {{0.05f, 0, 0.05f, 1}, {0.65f, 0, 0.65f, 1}, {0.05f, 0, 0.35f, 0.32f}, {0.35f, 0.32f, 0.65f, 0}}};
-        case U'F': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0.22f, 0.5f, 0}, {0.1f, 0.48f, 0.5f, 0.22f}}};
-        case U'G':
-        case U'X': return {0.7f, {{0.05f, 0, 0.65f, 1}, {0.65f, 0, 0.05f, 1}}};
-        case U'H': return {0.65f, {{0.05f, 0, 0.05f, 1}, {0.6f, 0, 0.6f, 1}, {0.05f, 0.32f, 0.6f, 0.62f}}};
-        case U'I': return {0.2f, {{0.1f, 0, 0.1f, 1}}};
-        case U'J': return {0.65f, {{0.3f, 0.05f, 0.05f, 0.32f}, {0.05f, 0.32f, 0.3f, 0.6f},
-                                   {0.35f, 0.4f, 0.6f, 0.68f}, {0.6f, 0.68f, 0.35f, 0.95f}}};
-        case U'L': return {0.5f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.45f, 0.3f}}};
-        case U'M': return {0.7f, {{0.05f, 0, 0.05f, 1}, {0.65f, 0, 0.65f, 1}, {0.05f, 0, 0.65f, 0.45f}, {0.65f, 0, 0.05f, 0.45f}}};
-        case U'N': return {0.6f, {{0.3f, 0, 0.3f, 1}, {0.05f, 0.35f, 0.55f, 0.6f}}};
-        case U'O': return {0.75f, {{0.375f, 0, 0.7f, 0.33f}, {0.375f, 0, 0.05f, 0.33f}, {0.7f, 0.33f, 0.05f, 1},
-                                   {0.05f, 0.33f, 0.7f, 1}}};
-        case U'P': return {0.65f, {{0.05f, 0, 0.05f, 1}, {0.05f, 0, 0.33f, 0.2f}, {0.33f, 0.2f, 0.6f, 0},
-                                   {0.05f, 1, 0.33f, 0.8f}, {0.33f, 0.8f, 0.6f, 1}}};
-        case U'R': return {0.6f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.25f}, {0.5f, 0.25f, 0.1f, 0.5f}, {0.1f, 0.5f, 0.55f, 1}}};
-        case U'S':
-        case U'Z': return {0.5f, {{0.45f, 0, 0.05f, 0.42f}, {0.05f, 0.42f, 0.45f, 0.58f}, {0.45f, 0.58f, 0.05f, 1}}};
-        case U'T': return {0.6f, {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.02f, 0.3f}, {0.3f, 0, 0.58f, 0.3f}}};
-        case U'U': return {0.6f, {{0.05f, 1, 0.05f, 0}, {0.05f, 0, 0.55f, 0.32f}, {0.55f, 0.32f, 0.55f, 1}}};
-        case U'V':
-        case U'W': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.25f}, {0.5f, 0.25f, 0.1f, 0.5f}}};
-        case U'Y': return {0.7f, {{0.35f, 0, 0.35f, 1}, {0.35f, 0.5f, 0.05f, 0.05f}, {0.35f, 0.5f, 0.65f, 0.05f}}};
-        default: return {0.25f, {{0.125f, 0.5f, 0.125f, 0.5f}}};
+    case U'A': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.28f}, {0.1f, 0.3f, 0.5f, 0.58f}}};
+    case U'B':
+        return {0.55f,
+                {{0.1f, 0, 0.1f, 1},
+                 {0.1f, 0, 0.5f, 0.25f},
+                 {0.5f, 0.25f, 0.1f, 0.5f},
+                 {0.1f, 0.5f, 0.5f, 0.75f},
+                 {0.5f, 0.75f, 0.1f, 1}}};
+    case U'C':
+    case U'K':
+    case U'Q': return {0.5f, {{0.45f, 0, 0.05f, 0.5f}, {0.05f, 0.5f, 0.45f, 1}}};
+    case U'D': return {0.8f, {{0.05f, 0, 0.05f, 1}, {0.75f, 0, 0.75f, 1}, {0.05f, 0, 0.75f, 1}, {0.75f, 0, 0.05f, 1}}};
+    case U'E':
+        return {0.7f, {{0.05f, 0, 0.05f, 1}, {0.65f, 0, 0.65f, 1}, {0.05f, 0, 0.35f, 0.32f}, {0.35f, 0.32f, 0.65f, 0}}};
+    case U'F': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0.22f, 0.5f, 0}, {0.1f, 0.48f, 0.5f, 0.22f}}};
+    case U'G':
+    case U'X': return {0.7f, {{0.05f, 0, 0.65f, 1}, {0.65f, 0, 0.05f, 1}}};
+    case U'H': return {0.65f, {{0.05f, 0, 0.05f, 1}, {0.6f, 0, 0.6f, 1}, {0.05f, 0.32f, 0.6f, 0.62f}}};
+    case U'I': return {0.2f, {{0.1f, 0, 0.1f, 1}}};
+    case U'J':
+        return {0.65f,
+                {{0.3f, 0.05f, 0.05f, 0.32f},
+                 {0.05f, 0.32f, 0.3f, 0.6f},
+                 {0.35f, 0.4f, 0.6f, 0.68f},
+                 {0.6f, 0.68f, 0.35f, 0.95f}}};
+    case U'L': return {0.5f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.45f, 0.3f}}};
+    case U'M':
+        return {0.7f, {{0.05f, 0, 0.05f, 1}, {0.65f, 0, 0.65f, 1}, {0.05f, 0, 0.65f, 0.45f}, {0.65f, 0, 0.05f, 0.45f}}};
+    case U'N': return {0.6f, {{0.3f, 0, 0.3f, 1}, {0.05f, 0.35f, 0.55f, 0.6f}}};
+    case U'O':
+        return {
+            0.75f,
+            {{0.375f, 0, 0.7f, 0.33f}, {0.375f, 0, 0.05f, 0.33f}, {0.7f, 0.33f, 0.05f, 1}, {0.05f, 0.33f, 0.7f, 1}}};
+    case U'P':
+        return {0.65f,
+                {{0.05f, 0, 0.05f, 1},
+                 {0.05f, 0, 0.33f, 0.2f},
+                 {0.33f, 0.2f, 0.6f, 0},
+                 {0.05f, 1, 0.33f, 0.8f},
+                 {0.33f, 0.8f, 0.6f, 1}}};
+    case U'R':
+        return {0.6f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.25f}, {0.5f, 0.25f, 0.1f, 0.5f}, {0.1f, 0.5f, 0.55f, 1}}};
+    case U'S':
+    case U'Z': return {0.5f, {{0.45f, 0, 0.05f, 0.42f}, {0.05f, 0.42f, 0.45f, 0.58f}, {0.45f, 0.58f, 0.05f, 1}}};
+    case U'T': return {0.6f, {{0.3f, 0, 0.3f, 1}, {0.3f, 0, 0.02f, 0.3f}, {0.3f, 0, 0.58f, 0.3f}}};
+    case U'U': return {0.6f, {{0.05f, 1, 0.05f, 0}, {0.05f, 0, 0.55f, 0.32f}, {0.55f, 0.32f, 0.55f, 1}}};
+    case U'V':
+    case U'W': return {0.55f, {{0.1f, 0, 0.1f, 1}, {0.1f, 0, 0.5f, 0.25f}, {0.5f, 0.25f, 0.1f, 0.5f}}};
+    case U'Y': return {0.7f, {{0.35f, 0, 0.35f, 1}, {0.35f, 0.5f, 0.05f, 0.05f}, {0.35f, 0.5f, 0.65f, 0.05f}}};
+    default: return {0.25f, {{0.125f, 0.5f, 0.125f, 0.5f}}};
     }
 }
 
-char32_t BaseLetter(char32_t c) {
+char32_t BaseLetter(char32_t c)
+{
     if (c >= U'a' && c <= U'z') return c - 0x20;
     if (c >= U'A' && c <= U'Z') return c;
     // Latin-1 letters with marks take the rune of their plain letter.
@@ -70,7 +91,8 @@ char32_t BaseLetter(char32_t c) {
 
 }  // namespace
 
-TextMask RuneScript::Render(std::string_view text, float height, float stroke, float gap, int padding) {
+TextMask RuneScript::Render(std::string_view text, float height, float stroke, float gap, int padding)
+{
     std::vector<Rune> runes;
     float width = 0.0f;
     for (char32_t c : platform::utf8::DecodeTrusted(text)) {
@@ -78,7 +100,8 @@ TextMask RuneScript::Render(std::string_view text, float height, float stroke, f
         width += runes.back().width * height + gap;
     }
     TextMask out;
-    out.mask = Mask(static_cast<int>(std::ceil(width)) + 2 * padding, static_cast<int>(std::ceil(height)) + 2 * padding);
+    out.mask = Mask(static_cast<int>(std::ceil(width)) + 2 * padding,
+                    static_cast<int>(std::ceil(height)) + 2 * padding);
     out.originX = padding;
     out.baselineY = padding + static_cast<int>(std::ceil(height));
     const float half = stroke * 0.5f;

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kJpegQuality = 92;
 
-const char* Suffix(Look look) {
+const char* Suffix(Look look)
+{
     if (look == Look::Hover) return "_hover.bmp";
     if (look == Look::Down) return "_down.bmp";
     return "_normal.bmp";
@@ -23,11 +24,14 @@ const char* Suffix(Look look) {
 }  // namespace
 
 SkinBuilder::SkinBuilder(const Theme& theme, const Layout& layout)
-    : theme_(theme), layout_(layout), serifBold_(std::make_unique<Font>(theme.fontFolder + "/DejaVuSerif-Bold.ttf")) {}
+    : theme_(theme), layout_(layout), serifBold_(std::make_unique<Font>(theme.fontFolder + "/DejaVuSerif-Bold.ttf"))
+{
+}
 
 SkinBuilder::~SkinBuilder() = default;
 
-Skin SkinBuilder::Build() const {
+Skin SkinBuilder::Build() const
+{
     const Ornaments ornaments(theme_);
     const EmblemPainter emblem(ornaments, *serifBold_);
     const ButtonPainter painter(ornaments, *serifBold_);
@@ -59,7 +63,8 @@ Skin SkinBuilder::Build() const {
     skin.backgroundJpeg = EncodeJpeg(composed, kJpegQuality);
     skin.background = DecodeJpeg(skin.backgroundJpeg);
     for (ButtonPicture& button : skin.buttons) {
-        const bool captionButton = button.fileName == "btnExit_normal.bmp" || button.fileName == "btnMinimize_normal.bmp";
+        const bool captionButton = button.fileName == "btnExit_normal.bmp" ||
+                                   button.fileName == "btnMinimize_normal.bmp";
         if (captionButton) button.picture = skin.background.Crop(button.place);
     }
 

@@ -4,18 +4,16 @@
 
 namespace artwork {
 
-Color Theme::Gold(float t) const {
+Color Theme::Gold(float t) const
+{
     t = std::clamp(t, 0.0f, 1.0f);
     struct Stop {
         float at;
         Color color;
     };
     const Stop stops[] = {
-        {0.00f, Scale(accent, 0.22f)},
-        {0.35f, Scale(accent, 0.62f)},
-        {0.62f, accent},
-        {0.82f, Lighten(accent, 0.38f)},
-        {1.00f, Lighten(accent, 0.78f)},
+        {0.00f, Scale(accent, 0.22f)},   {0.35f, Scale(accent, 0.62f)},   {0.62f, accent},
+        {0.82f, Lighten(accent, 0.38f)}, {1.00f, Lighten(accent, 0.78f)},
     };
     for (size_t i = 1; i < std::size(stops); ++i) {
         if (t <= stops[i].at) {

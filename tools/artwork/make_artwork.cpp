@@ -49,7 +49,8 @@ const char kUsage[] =
     "  --sample-title  the title shown in the preview only (default: the name and a game version)\n"
     "  --form          the window description with the buttons' places (default: ui/MainForm.dfm of the tree)\n";
 
-std::optional<artwork::Color> ParseHex(const std::string& text) {
+std::optional<artwork::Color> ParseHex(const std::string& text)
+{
     std::string digits = text.starts_with("#") ? text.substr(1) : text;
     if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
         return std::nullopt;
@@ -57,7 +58,8 @@ std::optional<artwork::Color> ParseHex(const std::string& text) {
     return artwork::Rgb(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
 }
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
+std::optional<Options> ParseArguments(int argc, char** argv)
+{
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -99,7 +101,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     return options;
 }
 
-void WriteSkin(const Options& options) {
+void WriteSkin(const Options& options)
+{
     const std::filesystem::path folder(options.out);
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -118,12 +121,14 @@ void WriteSkin(const Options& options) {
         write(button.fileName, artwork::EncodeBmp24(button.picture));
     }
     write("MAINICON.ico", artwork::EncodeIcon(skin.icon));
-    write("preview.png", artwork::EncodePng(artwork::PreviewPainter(options.theme, layout, options.sampleTitle).Paint(skin)));
+    write("preview.png",
+          artwork::EncodePng(artwork::PreviewPainter(options.theme, layout, options.sampleTitle).Paint(skin)));
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::optional<Options> options = ParseArguments(argc, argv);
     if (!options) {
         std::cerr << kUsage;

@@ -100,16 +100,14 @@ std::optional<unsigned char> ToCp1254(char32_t cp)
 {
     if (cp < 0x80) return static_cast<unsigned char>(cp);
     static const std::map<char32_t, unsigned char> kHigh = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96},
-        {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-        {0x0178, 0x9F}, {0x011E, 0xD0}, {0x0130, 0xDD}, {0x015E, 0xDE}, {0x011F, 0xF0}, {0x0131, 0xFD},
-        {0x015F, 0xFE}};
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
+        {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99},
+        {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x0178, 0x9F}, {0x011E, 0xD0}, {0x0130, 0xDD}, {0x015E, 0xDE},
+        {0x011F, 0xF0}, {0x0131, 0xFD}, {0x015F, 0xFE}};
     if (auto it = kHigh.find(cp); it != kHigh.end()) return it->second;
     // Latin-1 except the six places the Turkish letters took.
-    if (cp >= 0xA0 && cp <= 0xFF && cp != 0xD0 && cp != 0xDD && cp != 0xDE && cp != 0xF0 && cp != 0xFD &&
-        cp != 0xFE)
+    if (cp >= 0xA0 && cp <= 0xFF && cp != 0xD0 && cp != 0xDD && cp != 0xDE && cp != 0xF0 && cp != 0xFD && cp != 0xFE)
         return static_cast<unsigned char>(cp);
     return std::nullopt;
 }
@@ -240,8 +238,7 @@ void CheckUrl(const Value& v, const std::string& key)
     const std::string authority = rest.substr(0, rest.find_first_of("/?#"));
     if (authority.empty()) Fail(v.line, key, "'" + v.text + "' names no host");
     std::string ignored;
-    CheckHost(Value{authority.substr(authority.find('@') == std::string::npos ? 0 : authority.find('@') + 1),
-                    v.line},
+    CheckHost(Value{authority.substr(authority.find('@') == std::string::npos ? 0 : authority.find('@') + 1), v.line},
               key, ignored);
 }
 
@@ -337,7 +334,7 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     std::ifstream in(file, std::ios::binary);
     if (!in) Fail(0, "", "cannot read the brand file");
     std::map<std::string, Value> values;
-    const std::vector<std::string> keys = {"Name", "Host", "LauncherURL", "OptionsURL",
+    const std::vector<std::string> keys = {"Name",     "Host",       "LauncherURL", "OptionsURL",
                                            "RealmURL", "SupportURL", "Version"};
     std::string line;
     int number = 0;
@@ -351,7 +348,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
         if (line[0] == '[') {
             if (line.back() != ']') Fail(number, "", "a section header must end with ']'");
             const std::string section = Trim(line.substr(1, line.size() - 2));
-            if (Lower(section) != "brand") Fail(number, "", "unknown section [" + section + "]; the file holds [Brand]");
+            if (Lower(section) != "brand")
+                Fail(number, "", "unknown section [" + section + "]; the file holds [Brand]");
             inBrand = true;
             sectionLine = number;
             continue;
@@ -366,7 +364,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
         if (key.empty())
             Fail(number, rawKey,
                  "unknown key (known: Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version)");
-        if (values.count(key)) Fail(number, key, "given twice (first on line " + std::to_string(values[key].line) + ")");
+        if (values.count(key))
+            Fail(number, key, "given twice (first on line " + std::to_string(values[key].line) + ")");
         std::string value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -383,7 +382,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     if (codePoints->empty()) Fail(name.line, "Name", "empty; give 1 to 24 characters");
     if (codePoints->size() > 24)
         Fail(name.line, "Name",
-             "'" + name.text + "' has " + std::to_string(codePoints->size()) + " characters; at most 24 fit the artwork");
+             "'" + name.text + "' has " + std::to_string(codePoints->size()) +
+                 " characters; at most 24 fit the artwork");
     for (char32_t cp : *codePoints)
         if (cp < 0x20 || cp == 0x7F) Fail(name.line, "Name", "holds a control character");
     if (!fontPath.empty()) {

@@ -45,7 +45,8 @@ int main(int argc, char** argv)
             out << lines.str();
             if (!out.flush()) throw std::runtime_error("cannot write " + temporary);
         }
-        if (std::rename(temporary.c_str(), argv[2]) != 0) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        if (std::rename(temporary.c_str(), argv[2]) != 0)
+            throw std::runtime_error(std::string("cannot write ") + argv[2]);
     } catch (const std::exception& error) {
         std::cerr << "make_form_layout: " << error.what() << '\n';
         return 1;

@@ -144,9 +144,9 @@ TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
         EXPECT_EQ(control->Height(), p.height) << p.name;
         EXPECT_TRUE(control->Visible() && control->Enabled()) << p.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"imgBackground", "lblTitle", "imgTitleBar", "btnPlay", "btnExit",
-                                               "btnMinimize", "btnSystem", "btnOptions", "btnRealm", "btnSupport",
-                                               "WebBrowser"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"imgBackground", "lblTitle", "imgTitleBar", "btnPlay", "btnExit", "btnMinimize",
+                                        "btnSystem", "btnOptions", "btnRealm", "btnSupport", "WebBrowser"}));
     ASSERT_NE(form.OneInstance, nullptr);
     EXPECT_TRUE(form.OneInstance->Active());
     ASSERT_NE(form.VersionInfo, nullptr);
@@ -186,8 +186,7 @@ TEST_F(MainFormTest, CreationShapesTheWindowAndComposesTheTitle)
     EXPECT_EQ(form.Caption(), "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(Window().caption, "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(form.lblTitle->Caption(), "Tolvendrik 3.3.5.12340");
-    EXPECT_EQ(os.FileContent(kFolder + "Data\\enGB\\realmlist.wtf"),
-              launcher::RealmListBytes("tolvendrik.com", "eu"));
+    EXPECT_EQ(os.FileContent(kFolder + "Data\\enGB\\realmlist.wtf"), launcher::RealmListBytes("tolvendrik.com", "eu"));
     ASSERT_EQ(Window().icon.size(), 3u) << "the 32-bit images of the program icon";
     EXPECT_EQ(Window().icon[0].width, 48);
     EXPECT_EQ(Window().icon[2].width, 16);
@@ -199,11 +198,9 @@ TEST_F(MainFormTest, TheFirstShowCentresOnTheVirtualScreen)
     struct Case {
         int screenWidth, screenHeight, left, top;
     } cases[] = {
-        {1920, 1080, 557, 223},
-        {3840, 1080, 1517, 223},  // two monitors side by side: across the seam
-        {800, 600, 0, 0},         // smaller than the window
-        {1024, 600, 109, 0},
-        {807, 634, 0, 0},
+        {1920, 1080, 557, 223}, {3840, 1080, 1517, 223},  // two monitors side by side: across the seam
+        {800, 600, 0, 0},                                 // smaller than the window
+        {1024, 600, 109, 0},    {807, 634, 0, 0},
     };
     for (const auto& c : cases) {
         ws.screenWidth = c.screenWidth;
@@ -229,7 +226,7 @@ TEST_F(MainFormTest, UncoveredSpotsShowTheBackgroundAndTheTitleIsDrawn)
         int x, y;
     } spots[] = {
         {"the left margin of the panel", 1, 300}, {"the right margin", 804, 300}, {"under the panel", 400, 511},
-        {"the recessed strip", 300, 545},        {"the wordmark", 500, 600},     {"a bottom corner", 805, 632},
+        {"the recessed strip", 300, 545},         {"the wordmark", 500, 600},     {"a bottom corner", 805, 632},
         {"the title strip's end", 770, 28},
     };
     for (const auto& s : spots) {
@@ -303,33 +300,43 @@ TEST_F(MainFormTest, TheFrameClosesMinimisesAndHandsTheDragToTheSystem)
         void (*act)(TfrmMain&);
         int quits, minimizes, moves;
     } cases[] = {
-        {"close button", [](TfrmMain& f) {
+        {"close button",
+         [](TfrmMain& f) {
              Press(f, Centre("btnExit"));
              Release(f, Centre("btnExit"));
-         }, 1, 0, 0},
+         },
+         1, 0, 0},
         {"Esc", [](TfrmMain& f) { f.HostKeyChar(27); }, 1, 0, 0},
         {"another key", [](TfrmMain& f) { f.HostKeyChar('a'); }, 0, 0, 0},
-        {"one click on the emblem", [](TfrmMain& f) {
+        {"one click on the emblem",
+         [](TfrmMain& f) {
              Press(f, Centre("btnSystem"));
              Release(f, Centre("btnSystem"));
-         }, 0, 0, 0},
-        {"a double click on the emblem", [](TfrmMain& f) {
+         },
+         0, 0, 0},
+        {"a double click on the emblem",
+         [](TfrmMain& f) {
              Press(f, Centre("btnSystem"));
              Release(f, Centre("btnSystem"));
              Press(f, Centre("btnSystem"), MouseButton::Left, true);
              Release(f, Centre("btnSystem"));
-         }, 1, 0, 0},
-        {"minimise", [](TfrmMain& f) {
+         },
+         1, 0, 0},
+        {"minimise",
+         [](TfrmMain& f) {
              Press(f, Centre("btnMinimize"));
              Release(f, Centre("btnMinimize"));
-         }, 0, 1, 0},
+         },
+         0, 1, 0},
         {"left press on the title text", [](TfrmMain& f) { Press(f, Centre("lblTitle")); }, 0, 0, 1},
         {"right press on the strip", [](TfrmMain& f) { Press(f, OnTheStrip(), MouseButton::Right); }, 0, 0, 1},
         {"middle press on the strip", [](TfrmMain& f) { Press(f, OnTheStrip(), MouseButton::Middle); }, 0, 0, 1},
-        {"double click on the strip", [](TfrmMain& f) {
+        {"double click on the strip",
+         [](TfrmMain& f) {
              Press(f, OnTheStrip());
              Press(f, OnTheStrip(), MouseButton::Left, true);
-         }, 0, 0, 2},
+         },
+         0, 0, 2},
         {"press on the close button", [](TfrmMain& f) { Press(f, Centre("btnExit")); }, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -390,8 +397,7 @@ TEST_F(MainFormTest, AMinimisedStartShowsTheWindowAndAsksForThePageOnlyOnRestore
     CreateAndShow();
     EXPECT_EQ(ws.minimizeCalls, 1);
     EXPECT_FALSE(Window().shown);
-    for (const auto* view : Window().browsers)
-        EXPECT_TRUE(view->navigations.empty()) << "no page before the restore";
+    for (const auto* view : Window().browsers) EXPECT_TRUE(view->navigations.empty()) << "no page before the restore";
 
     ws.Restore();
 

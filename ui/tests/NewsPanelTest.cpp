@@ -54,8 +54,7 @@ TEST(IsWebAddress, LooksOnlyAtTheLettersBeforeTheFirstColonWithoutRegardToCase)
         {"http", false},
         {"", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
 }
 
 // --- The panel on a window ------------------------------------------------------
@@ -86,8 +85,7 @@ protected:
     // A click or key in the browser.
     void Input()
     {
-        if (platform::BrowserEvents* events = Events())
-            events->BrowserUserInput();
+        if (platform::BrowserEvents* events = Events()) events->BrowserUserInput();
     }
 
     platform::BrowserEvents* Events()
@@ -169,8 +167,7 @@ TEST_P(NavigationSequenceTest, OnlyTheFirstPassesAndWebAddressesAreOpenedWithinT
 
     EXPECT_EQ(cancelled, s.cancelled);
     std::vector<std::string> expected;
-    for (const std::string& url : s.openedInBrowser)
-        expected.push_back(WebCall(url));
+    for (const std::string& url : s.openedInBrowser) expected.push_back(WebCall(url));
     EXPECT_EQ(ShellCalls(), expected);
 }
 
@@ -192,9 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"HTTP://TOLVENDRIK.COM/NEWS", "HtTpS://tolvendrik.com/"}},
         Sequence{"OtherSchemesAreDroppedAndUseNoAllowance",
                  kPage,
-                 {kPage, "input", "gesture mailto:support@tolvendrik.com", "javascript:void(0)",
-                  "file:///C:/Windows/", "about:blank", "www.tolvendrik.com", "gesture http://tolvendrik.com/a",
-                  "http://tolvendrik.com/b"},
+                 {kPage, "input", "gesture mailto:support@tolvendrik.com", "javascript:void(0)", "file:///C:/Windows/",
+                  "about:blank", "www.tolvendrik.com", "gesture http://tolvendrik.com/a", "http://tolvendrik.com/b"},
                  {false, true, true, true, true, true, true, true},
                  {"http://tolvendrik.com/a", "http://tolvendrik.com/b"}},
         // The first event passes whatever it carries: it is the launcher's own.
@@ -270,7 +266,7 @@ TEST_F(NewsPanelTest, ShowingTheWindowAnewLetsOneMoreNavigationThrough)
     EXPECT_TRUE(Navigation("http://tolvendrik.com/refresh"));
     // The page loaded anew has an address without a gesture of its own.
     EXPECT_EQ(ShellCalls(), (std::vector<std::string>{WebCall("http://tolvendrik.com/refresh"),
-                                                     WebCall("http://tolvendrik.com/refresh")}));
+                                                      WebCall("http://tolvendrik.com/refresh")}));
 }
 
 TEST_F(NewsPanelTest, TheFirstNavigationLeavesCancelAsItWas)

@@ -19,9 +19,8 @@ TEST(WindowOutline, CutsTheTopCornersAndKeepsEveryRowFromFiveDown)
         int x, y;
         bool inside;
     } cases[] = {
-        {0, 0, false}, {805, 0, false}, {403, 0, true},
-        {0, 5, true},  {805, 5, true},  {0, 632, true}, {805, 632, true},
-        {806, 5, false}, {0, 633, false},
+        {0, 0, false},  {805, 0, false},  {403, 0, true},  {0, 5, true},    {805, 5, true},
+        {0, 632, true}, {805, 632, true}, {806, 5, false}, {0, 633, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Inside(outline, c.x, c.y), c.inside) << c.x << "," << c.y;
     for (int y = 5; y < 633; ++y)

@@ -71,7 +71,10 @@ protected:
         if (down) b->SetDownImage(*Solid(20, 10, kDown));
     }
     // The surface pixel at a point of the button.
-    std::uint32_t At(const TImageButton* b, int x, int y) const { return Rgb(form.Surface(), b->Left() + x, b->Top() + y); }
+    std::uint32_t At(const TImageButton* b, int x, int y) const
+    {
+        return Rgb(form.Surface(), b->Left() + x, b->Top() + y);
+    }
     char Look(const TImageButton* b) const
     {
         switch (At(b, 1, 1)) {
@@ -415,7 +418,8 @@ TEST_F(ImageButtonTest, StoredButtonTakesItsPictureSize)
     AutoSize = False
   end
 end)",
-                    bindings, [&](std::string_view name) { return std::span<const std::uint8_t>(files.at(std::string(name))); });
+                    bindings,
+                    [&](std::string_view name) { return std::span<const std::uint8_t>(files.at(std::string(name))); });
     ASSERT_NE(stored.btnPlay, nullptr);
     EXPECT_EQ(stored.btnPlay->BoundsRect(), (platform::Rect{679, 533, 784, 609}));
     EXPECT_EQ(stored.btnPlay->DownImage().Width(), 105);
@@ -654,8 +658,8 @@ TEST_F(InputTest, RightButtonDuringALeftPress)
         EXPECT_EQ(button->Checked(), group != 0);
         EXPECT_EQ(Look(button), group ? 'D' : 'N') << "normal, or checked in a group";
         Release(button);
-        Take({"Down:D", "RightDown:D", "RightUp:" + std::string(group ? "D" : "N"), std::string("Click:") + (group ? "D" : "N"),
-              std::string("Up:") + (group ? "D" : "N")});
+        Take({"Down:D", "RightDown:D", "RightUp:" + std::string(group ? "D" : "N"),
+              std::string("Click:") + (group ? "D" : "N"), std::string("Up:") + (group ? "D" : "N")});
         button->SetChecked(false);
     }
 }

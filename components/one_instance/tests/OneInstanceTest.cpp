@@ -103,12 +103,9 @@ struct OutcomeCase {
 };
 
 const OutcomeCase kOutcomes[] = {
-    {"AloneActive", false, false, true, false},
-    {"AloneInactive", false, false, false, false},
-    {"SecondCopyActive", true, false, true, true},
-    {"SecondCopyInactive", true, false, false, false},
-    {"NoObjectActive", false, true, true, true},
-    {"NoObjectInactive", false, true, false, false},
+    {"AloneActive", false, false, true, false},    {"AloneInactive", false, false, false, false},
+    {"SecondCopyActive", true, false, true, true}, {"SecondCopyInactive", true, false, false, false},
+    {"NoObjectActive", false, true, true, true},   {"NoObjectInactive", false, true, false, false},
 };
 
 class GuardOutcome : public Guard, public ::testing::WithParamInterface<OutcomeCase> {};

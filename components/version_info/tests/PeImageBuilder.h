@@ -34,7 +34,7 @@ struct VersionNode {
     std::vector<std::uint8_t> value;
     std::optional<std::uint16_t> valueLength;  // default: characters for texts, bytes else
     std::vector<VersionNode> children;
-    std::optional<std::uint16_t> length;       // default: the real length
+    std::optional<std::uint16_t> length;  // default: the real length
 };
 
 inline std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text, bool terminate = true)
@@ -77,9 +77,10 @@ inline std::vector<std::uint8_t> Serialize(const VersionNode& node)
         auto bytes = Serialize(child);
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
-    const std::uint16_t valueLength =
-        node.valueLength ? *node.valueLength
-                         : static_cast<std::uint16_t>(node.type == 1 ? node.value.size() / 2 : node.value.size());
+    const std::uint16_t valueLength = node.valueLength
+                                          ? *node.valueLength
+                                          : static_cast<std::uint16_t>(node.type == 1 ? node.value.size() / 2
+                                                                                      : node.value.size());
     Put16(out, 0, node.length ? *node.length : static_cast<std::uint16_t>(out.size()));
     Put16(out, 2, valueLength);
     Put16(out, 4, node.type);
@@ -106,15 +107,15 @@ inline VersionNode StandardVersion(std::vector<VersionNode> strings, const std::
 struct PeImage {
     std::vector<std::uint8_t> bytes;
     // File offsets of the fields tests like to break.
-    std::size_t peHeader = 0;          // "PE\0\0"
+    std::size_t peHeader = 0;  // "PE\0\0"
     std::size_t optionalHeader = 0;
     std::size_t resourceDirectoryEntry = 0;  // data directory 2: RVA, size
-    std::size_t sectionHeader = 0;     // the ".rsrc" section's
-    std::size_t rootDirectory = 0;     // resource directory, level 1
-    std::size_t typeDirectory = 0;     // level 2
-    std::size_t nameDirectory = 0;     // level 3
+    std::size_t sectionHeader = 0;           // the ".rsrc" section's
+    std::size_t rootDirectory = 0;           // resource directory, level 1
+    std::size_t typeDirectory = 0;           // level 2
+    std::size_t nameDirectory = 0;           // level 3
     std::size_t dataEntry = 0;
-    std::size_t resource = 0;          // the version resource's bytes
+    std::size_t resource = 0;  // the version resource's bytes
 };
 
 // One version resource per language, in this order under the one name.

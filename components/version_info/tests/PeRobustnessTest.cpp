@@ -15,9 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace version_test;
 
-const char* const kStandardKeys[] = {"Comments",        "CompanyName",      "FileDescription", "FileVersion",
-                                     "InternalName",    "LegalCopyright",   "LegalTrademarks", "OriginalFileName",
-                                     "PrivateBuild",    "ProductName",      "ProductVersion",  "SpecialBuild"};
+const char* const kStandardKeys[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                                     "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFileName",
+                                     "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
 
 // Asks everything a caller would; checks that texts end inside the block.
 void QueryEverything(Block& block)
@@ -95,21 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"PE header offset huge", [](PeImage& i) { Put32(i.bytes, 0x3C, 0xFFFFFFF0); }},
         Damage{"no PE signature", [](PeImage& i) { i.bytes[i.peHeader + 1] = 'X'; }},
         Damage{"unknown optional header", [](PeImage& i) { Put16(i.bytes, i.optionalHeader, 0x107); }},
-        Damage{"optional header too short for the directories", [](PeImage& i) {
-                   Put16(i.bytes, i.peHeader + 20, 100);
-               }},
-        Damage{"only two data directories", [](PeImage& i) {
-                   Put32(i.bytes, i.resourceDirectoryEntry - 20, 2);
-               }},
+        Damage{"optional header too short for the directories",
+               [](PeImage& i) { Put16(i.bytes, i.peHeader + 20, 100); }},
+        Damage{"only two data directories", [](PeImage& i) { Put32(i.bytes, i.resourceDirectoryEntry - 20, 2); }},
         Damage{"no resource directory", [](PeImage& i) { Put32(i.bytes, i.resourceDirectoryEntry, 0); }},
-        Damage{"resource directory outside every section", [](PeImage& i) {
-                   Put32(i.bytes, i.resourceDirectoryEntry, 0x90000);
-               }},
+        Damage{"resource directory outside every section",
+               [](PeImage& i) { Put32(i.bytes, i.resourceDirectoryEntry, 0x90000); }},
         Damage{"no sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 6, 0); }},
         Damage{"section table runs past the end", [](PeImage& i) { Put16(i.bytes, i.peHeader + 6, 0xFFFF); }},
-        Damage{"section data past the end", [](PeImage& i) {
-                   Put32(i.bytes, SectionField(i, 20), 0x7FFFFFF0);
-               }},
+        Damage{"section data past the end", [](PeImage& i) { Put32(i.bytes, SectionField(i, 20), 0x7FFFFFF0); }},
         Damage{"section has no data in the file", [](PeImage& i) { Put32(i.bytes, SectionField(i, 16), 0); }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -117,18 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
     ResourceDirectory, DamagedImageTest,
     ::testing::Values(
         Damage{"no entry of type 16", [](PeImage& i) { Put32(i.bytes, i.rootDirectory + 16, 3); }},
-        Damage{"type 16 spelt as a name", [](PeImage& i) {
-                   Put32(i.bytes, i.rootDirectory + 16, 0x80000000u | 16);
-               }},
+        Damage{"type 16 spelt as a name", [](PeImage& i) { Put32(i.bytes, i.rootDirectory + 16, 0x80000000u | 16); }},
         Damage{"type entry is no directory", [](PeImage& i) { Put32(i.bytes, i.rootDirectory + 20, 0x20); }},
         Damage{"empty type directory", [](PeImage& i) { Put16(i.bytes, i.typeDirectory + 14, 0); }},
-        Damage{"language level is a directory", [](PeImage& i) {
-                   Put32(i.bytes, i.nameDirectory + 20, 0x80000000u | 0x50);
-               }},
-        Damage{"subdirectory offset past the section", [](PeImage& i) {
-                   Put32(i.bytes, i.rootDirectory + 20, 0x80000000u | 0x7FFFFF00);
-               }},
-        Damage{"huge entry counts without a match", [](PeImage& i) {
+        Damage{"language level is a directory",
+               [](PeImage& i) { Put32(i.bytes, i.nameDirectory + 20, 0x80000000u | 0x50); }},
+        Damage{"subdirectory offset past the section",
+               [](PeImage& i) { Put32(i.bytes, i.rootDirectory + 20, 0x80000000u | 0x7FFFFF00); }},
+        Damage{"huge entry counts without a match",
+               [](PeImage& i) {
                    Put16(i.bytes, i.rootDirectory + 12, 0xFFFF);
                    Put16(i.bytes, i.rootDirectory + 14, 0xFFFF);
                    Put32(i.bytes, i.rootDirectory + 16, 3);
@@ -140,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"data address past the section", [](PeImage& i) { Put32(i.bytes, i.dataEntry, 0x00FF0000); }},
         Damage{"data address wraps around", [](PeImage& i) { Put32(i.bytes, i.dataEntry, 0xFFFFFFF0); }},
-        Damage{"data past the end of the file", [](PeImage& i) {
+        Damage{"data past the end of the file",
+               [](PeImage& i) {
                    Put32(i.bytes, SectionField(i, 16), 0x100000);
                    Put32(i.bytes, SectionField(i, 8), 0x100000);
                    Put32(i.bytes, i.dataEntry, 0x1000 + 0x80000);
@@ -150,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"not a version resource", [](PeImage& i) { i.bytes[i.resource + 6] = 'X'; }},
         Damage{"root shorter than its own header", [](PeImage& i) { Put16(i.bytes, i.resource, 10); }},
         // A resource of the old 16-bit kind: an 8-bit key right after two lengths.
-        Damage{"16-bit resource", [](PeImage& i) {
+        Damage{"16-bit resource",
+               [](PeImage& i) {
                    const char key[] = "VS_VERSION_INFO";
                    std::memcpy(&i.bytes[i.resource + 4], key, sizeof key);
                }}),
@@ -179,20 +172,19 @@ TEST_P(OddImageTest, StillReads)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OddImageTest,
-    ::testing::Values(
-        Oddity{"virtual size zero", [](PeImage& i) { Put32(i.bytes, i.sectionHeader + 8, 0); }},
-        Oddity{"data entry larger than the resource", [](PeImage& i) {
-                   Put32(i.bytes, i.dataEntry + 4, Get32(i.bytes, i.dataEntry + 4) + 64);
-               }},
-        Oddity{"root length beyond the data", [](PeImage& i) { Put16(i.bytes, i.resource, 0xFFFF); }},
-        Oddity{"named entries before the type", [](PeImage& i) {
-                   // One more entry in front, named; ours becomes the second.
-                   Put16(i.bytes, i.rootDirectory + 12, 1);
-                   Put32(i.bytes, i.rootDirectory + 24, 16);
-                   Put32(i.bytes, i.rootDirectory + 28, 0x80000000u | 0x20);
-                   Put32(i.bytes, i.rootDirectory + 16, 0x80000000u | 0x40);
-                   Put32(i.bytes, i.rootDirectory + 20, 0x80000000u | 0x38);
-               }}),
+    ::testing::Values(Oddity{"virtual size zero", [](PeImage& i) { Put32(i.bytes, i.sectionHeader + 8, 0); }},
+                      Oddity{"data entry larger than the resource",
+                             [](PeImage& i) { Put32(i.bytes, i.dataEntry + 4, Get32(i.bytes, i.dataEntry + 4) + 64); }},
+                      Oddity{"root length beyond the data", [](PeImage& i) { Put16(i.bytes, i.resource, 0xFFFF); }},
+                      Oddity{"named entries before the type",
+                             [](PeImage& i) {
+                                 // One more entry in front, named; ours becomes the second.
+                                 Put16(i.bytes, i.rootDirectory + 12, 1);
+                                 Put32(i.bytes, i.rootDirectory + 24, 16);
+                                 Put32(i.bytes, i.rootDirectory + 28, 0x80000000u | 0x20);
+                                 Put32(i.bytes, i.rootDirectory + 16, 0x80000000u | 0x40);
+                                 Put32(i.bytes, i.rootDirectory + 20, 0x80000000u | 0x38);
+                             }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // --- Damaged version resources --------------------------------------------------
@@ -276,7 +268,9 @@ TEST(DamagedResource, LoneSurrogatesBecomeReplacementCharacters)
     text += char16_t(0xDC00);
     auto block = Block::FromMemory(BuildPe(Serialize(StandardVersion({Text(u"Comments", text)}))).bytes);
     ASSERT_TRUE(block);
-    EXPECT_EQ(block->Text("\\StringFileInfo\\040904B0\\Comments"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(block->Text("\\StringFileInfo\\040904B0\\Comments"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 TEST(DamagedResource, TheLargestResourceFitsItsBlock)
@@ -384,8 +378,8 @@ TEST(NotExecutables, PathsThatAreNoExecutableFile)
          {"missing.exe", "empty.exe", "zeros.exe", "cut.exe", "header_only.exe", "folder.exe"}) {
         EXPECT_EQ(platform::pe::PeVersionInfoSize(folder / name), 0u) << name;
         std::vector<std::uint8_t> block(1 << 18);
-        EXPECT_FALSE(platform::pe::PeReadVersionInfo(folder / name, static_cast<std::uint32_t>(block.size()),
-                                                     block.data()))
+        EXPECT_FALSE(
+            platform::pe::PeReadVersionInfo(folder / name, static_cast<std::uint32_t>(block.size()), block.data()))
             << name;
     }
     EXPECT_EQ(platform::pe::PeVersionInfoSize(folder.Path().string()), 0u);
@@ -404,8 +398,8 @@ TEST(LargeFiles, OnlyTheResourceAndItsWayThereAreRead)
     EXPECT_LT(stats.bytesRead, 4096u);
     const void* value = nullptr;
     std::uint32_t length = 0;
-    ASSERT_TRUE(platform::pe::VersionBlockQuery(block.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value,
-                                                &length));
+    ASSERT_TRUE(
+        platform::pe::VersionBlockQuery(block.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value, &length));
     EXPECT_STREQ(static_cast<const char*>(value), "9.8.7.6");
 }
 

@@ -145,56 +145,53 @@ TEST_P(StringQueryTest, TheWholeReadingAgrees)
 
 INSTANTIATE_TEST_SUITE_P(
     PlainTexts, StringQueryTest,
-    ::testing::Values(
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersion", "1.0.0.7"},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\Comments", "Test build"},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\SpecialBuild", "special 1"},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\FileVersion", "1.0.0.7 (de)"},
-        // UTF-16 in the file, UTF-8 out; a character beyond the 16-bit range too.
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\CompanyName",
-                   "Gr\xC3\xB6\xC3\x9F" "e GmbH \xF0\x9F\x98\x80"},
-        StringCase{"commas_blanks.exe", "\\StringFileInfo\\040904E4\\FileVersion", "1, 2, 3, 45"},
-        StringCase{"no_translation.exe", "\\StringFileInfo\\040904B0\\FileVersion", "2.0.0.0"}));
+    ::testing::Values(StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersion", "1.0.0.7"},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\Comments", "Test build"},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\SpecialBuild", "special 1"},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\FileVersion", "1.0.0.7 (de)"},
+                      // UTF-16 in the file, UTF-8 out; a character beyond the 16-bit range too.
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\CompanyName",
+                                 "Gr\xC3\xB6\xC3\x9F"
+                                 "e GmbH \xF0\x9F\x98\x80"},
+                      StringCase{"commas_blanks.exe", "\\StringFileInfo\\040904E4\\FileVersion", "1, 2, 3, 45"},
+                      StringCase{"no_translation.exe", "\\StringFileInfo\\040904B0\\FileVersion", "2.0.0.0"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    LetterCase, StringQueryTest,
-    ::testing::Values(
-        // Stored as "fileVERSION" under "040904e4"; asked as usual.
-        StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\FileVersion", "3.1.4.1"},
-        StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\CompanyName", "Odd Case Inc."},
-        // The usual spelling in files is "OriginalFilename".
-        StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\OriginalFileName", "odd_case.exe"},
-        StringCase{"two_translations.exe", "\\STRINGFILEINFO\\040904e4\\fileversion", "1.0.0.7"},
-        // The top blocks themselves stored in lower case.
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\Comments", "abc"}));
+INSTANTIATE_TEST_SUITE_P(LetterCase, StringQueryTest,
+                         ::testing::Values(
+                             // Stored as "fileVERSION" under "040904e4"; asked as usual.
+                             StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\FileVersion", "3.1.4.1"},
+                             StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\CompanyName", "Odd Case Inc."},
+                             // The usual spelling in files is "OriginalFilename".
+                             StringCase{"odd_case.exe", "\\StringFileInfo\\040904E4\\OriginalFileName", "odd_case.exe"},
+                             StringCase{"two_translations.exe", "\\STRINGFILEINFO\\040904e4\\fileversion", "1.0.0.7"},
+                             // The top blocks themselves stored in lower case.
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\Comments", "abc"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Quirks, StringQueryTest,
-    ::testing::Values(
-        // A zero inside a value ends the text.
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\Comments", "abc"},
-        // Value length in bytes instead of characters.
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\FileVersion", "2.5"},
-        // Marked as binary although it is a text (Windows would give the raw
-        // UTF-16 bytes, "2" when read as 8-bit text).
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\ProductVersion", "2.5.0"},
-        // No terminating zero: the value's length ends it.
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\CompanyName", "Tolv"},
-        // A key with no value at all is there and empty.
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\LegalCopyright", ""}));
+INSTANTIATE_TEST_SUITE_P(Quirks, StringQueryTest,
+                         ::testing::Values(
+                             // A zero inside a value ends the text.
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\Comments", "abc"},
+                             // Value length in bytes instead of characters.
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\FileVersion", "2.5"},
+                             // Marked as binary although it is a text (Windows would give the raw
+                             // UTF-16 bytes, "2" when read as 8-bit text).
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\ProductVersion", "2.5.0"},
+                             // No terminating zero: the value's length ends it.
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\CompanyName", "Tolv"},
+                             // A key with no value at all is there and empty.
+                             StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\LegalCopyright", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     NotThere, StringQueryTest,
-    ::testing::Values(
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\NoSuchKey", std::nullopt},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\Comments", std::nullopt},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\00000000\\FileVersion", std::nullopt},
-        // No translation selected: the code is empty.
-        StringCase{"two_translations.exe", "\\StringFileInfo\\\\FileVersion", std::nullopt},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersion\\", std::nullopt},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersio", std::nullopt},
-        StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersionX", std::nullopt},
-        StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\InternalName", std::nullopt}));
+    ::testing::Values(StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\NoSuchKey", std::nullopt},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040704B0\\Comments", std::nullopt},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\00000000\\FileVersion", std::nullopt},
+                      // No translation selected: the code is empty.
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\\\FileVersion", std::nullopt},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersion\\", std::nullopt},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersio", std::nullopt},
+                      StringCase{"two_translations.exe", "\\StringFileInfo\\040904E4\\FileVersionX", std::nullopt},
+                      StringCase{"embedded_zero.exe", "\\StringFileInfo\\040904B0\\InternalName", std::nullopt}));
 
 TEST(StringQueries, TextsStayIntactWhileOthersAreAsked)
 {
@@ -202,9 +199,9 @@ TEST(StringQueries, TextsStayIntactWhileOthersAreAsked)
     // overwrite another that the caller still holds.
     Block block = MustRead("two_translations.exe");
     std::map<std::string, const char*> held;
-    for (const char* key : {"Comments", "CompanyName", "FileDescription", "FileVersion", "InternalName",
-                            "LegalCopyright", "LegalTrademarks", "OriginalFilename", "PrivateBuild", "ProductName",
-                            "ProductVersion", "SpecialBuild"}) {
+    for (const char* key :
+         {"Comments", "CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
+          "LegalTrademarks", "OriginalFilename", "PrivateBuild", "ProductName", "ProductVersion", "SpecialBuild"}) {
         const void* value = nullptr;
         std::uint32_t length = 0;
         ASSERT_TRUE(platform::pe::VersionBlockQuery(block.Data(), std::string("\\StringFileInfo\\040904E4\\") + key,
@@ -235,15 +232,9 @@ TEST(Languages, TheOneWindowsWouldTakeIsRead)
         std::uint16_t read;
     };
     const Case cases[] = {
-        {{0x0409}, 0x0409},
-        {{0x0407}, 0x0407},
-        {{0x0401, 0x0409}, 0x0409},
-        {{0x0407, 0x040C}, 0x0407},
-        {{0x0407, 0x0000}, 0x0000},
-        {{0x0409, 0x0400}, 0x0400},
-        {{0x0007, 0x0009}, 0x0009},
-        {{0x0009, 0x0409}, 0x0409},
-        {{0x0001, 0x0003, 0x0409, 0x0809}, 0x0409},
+        {{0x0409}, 0x0409},         {{0x0407}, 0x0407},         {{0x0401, 0x0409}, 0x0409},
+        {{0x0407, 0x040C}, 0x0407}, {{0x0407, 0x0000}, 0x0000}, {{0x0409, 0x0400}, 0x0400},
+        {{0x0007, 0x0009}, 0x0009}, {{0x0009, 0x0409}, 0x0409}, {{0x0001, 0x0003, 0x0409, 0x0809}, 0x0409},
     };
     for (const Case& c : cases) {
         version_test::LanguageResources languages;
@@ -251,8 +242,8 @@ TEST(Languages, TheOneWindowsWouldTakeIsRead)
             char text[8];
             std::snprintf(text, sizeof text, "%04X", id);
             const std::u16string version(text, text + 4);
-            languages.push_back(
-                {id, version_test::Serialize(version_test::StandardVersion({version_test::Text(u"FileVersion", version)}))});
+            languages.push_back({id, version_test::Serialize(version_test::StandardVersion(
+                                         {version_test::Text(u"FileVersion", version)}))});
         }
         auto block = Block::FromMemory(version_test::BuildPe(languages).bytes);
         ASSERT_TRUE(block);
@@ -266,8 +257,7 @@ TEST(Languages, TheOneWindowsWouldTakeIsRead)
 
 TEST(NoVersionResource, SizeIsZero)
 {
-    for (const char* name : {"no_version.exe", "no_resources.exe"})
-    {
+    for (const char* name : {"no_version.exe", "no_resources.exe"}) {
         EXPECT_EQ(platform::pe::PeVersionInfoSize(Fixture(name)), 0u) << name;
         EXPECT_FALSE(platform::pe::ReadVersionStrings(Fixture(name))) << name;
     }

@@ -113,7 +113,9 @@ TEST_F(VersionInfoTest, TwoTranslationsFirstSelectedThenEitherByIndex)
     EXPECT_EQ(info.TranslationIndex(), 1);
     EXPECT_EQ(info.TranslationCode(), "040704B0");
     EXPECT_EQ(info.GetStringByIndex(3), "1.0.0.7 (de)");
-    EXPECT_EQ(info.GetString("CompanyName"), "Gr\xC3\xB6\xC3\x9F" "e GmbH \xF0\x9F\x98\x80");
+    EXPECT_EQ(info.GetString("CompanyName"),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e GmbH \xF0\x9F\x98\x80");
     EXPECT_EQ(info.GetString("Comments"), "");  // only in the English table
 
     info.SetTranslationIndex(0);
@@ -240,10 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0x00020005,
                  9},
         // Valid, with its fixed record, but no translation to read strings under.
-        FileCase{"no_translation.exe", 0, "", {}, 0x00020000, 0},
-        FileCase{"no_version.exe", 0, "", {}, 0, 0},
-        FileCase{"no_resources.exe", 0, "", {}, 0, 0},
-        FileCase{"missing.exe", 0, "", {}, 0, 0}),
+        FileCase{"no_translation.exe", 0, "", {}, 0x00020000, 0}, FileCase{"no_version.exe", 0, "", {}, 0, 0},
+        FileCase{"no_resources.exe", 0, "", {}, 0, 0}, FileCase{"missing.exe", 0, "", {}, 0, 0}),
     [](const auto& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));

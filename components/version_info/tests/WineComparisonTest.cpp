@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using version_test::Block;
 
-const char* const kStandardKeys[] = {"Comments",        "CompanyName",      "FileDescription", "FileVersion",
-                                     "InternalName",    "LegalCopyright",   "LegalTrademarks", "OriginalFileName",
-                                     "PrivateBuild",    "ProductName",      "ProductVersion",  "SpecialBuild"};
+const char* const kStandardKeys[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
+                                     "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFileName",
+                                     "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
 
 // --- A small JSON reader, enough for exiftool's -j output ---------------------
 
@@ -65,8 +65,9 @@ private:
         const std::size_t start = at_;
         while (at_ < s_.size() && std::string(",]} \t\r\n").find(s_[at_]) == std::string::npos) ++at_;
         out.text = s_.substr(start, at_ - start);
-        out.kind = out.text == "null" ? Json::Null : (out.text == "true" || out.text == "false") ? Json::Bool
-                                                                                                 : Json::Number;
+        out.kind = out.text == "null"                            ? Json::Null
+                   : (out.text == "true" || out.text == "false") ? Json::Bool
+                                                                 : Json::Number;
         return !out.text.empty();
     }
 
@@ -211,8 +212,8 @@ std::optional<std::map<std::string, Reading>> ExiftoolReadings(const std::vector
         std::ofstream out(argFile);
         for (const auto& f : files) out << f << '\n';
     }
-    const std::string command =
-        std::string(TOLV_EXIFTOOL) + " -j -G1 -charset filename=utf8 -@ '" + argFile.string() + "' 2>/dev/null";
+    const std::string command = std::string(TOLV_EXIFTOOL) + " -j -G1 -charset filename=utf8 -@ '" + argFile.string() +
+                                "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
     std::string output;
@@ -345,8 +346,8 @@ Tally CompareWithExiftool(const std::vector<std::string>& files, const KnownBlin
             auto other = ExiftoolValue(exif, key);
             if (mine == ours->end() || !other) {
                 EXPECT_EQ(mine == ours->end(), !other)
-                    << key << ": ours " << (mine == ours->end() ? "missing" : '"' + mine->second + '"')
-                    << ", exiftool " << (other ? '"' + *other + '"' : "missing");
+                    << key << ": ours " << (mine == ours->end() ? "missing" : '"' + mine->second + '"') << ", exiftool "
+                    << (other ? '"' + *other + '"' : "missing");
                 continue;
             }
             ++tally.values;

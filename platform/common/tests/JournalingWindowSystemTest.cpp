@@ -116,7 +116,8 @@ TEST_F(JournalingWindowSystemTest, NavigateRequestsAndTheRestoreAreWrittenInThei
     inner_.Restore();
 
     EXPECT_EQ(whenRestored, (std::vector<std::string>{"minimized", "restored"}));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"minimized", "restored", "navigate\thttp://tolvendrik.com/launcher.php"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"minimized", "restored", "navigate\thttp://tolvendrik.com/launcher.php"}));
     ASSERT_EQ(inner_.LastWindow()->browsers.size(), 1u);
     EXPECT_EQ(inner_.LastWindow()->browsers[0]->navigations,
               std::vector<std::string>{"http://tolvendrik.com/launcher.php"});

@@ -66,8 +66,8 @@ std::vector<LookupCase> LookupCases()
         // A bare CR ends a line wherever it stands; so do runs of line ends.
         {"BareCrLineEnds", "[Options]\rA=1\rkey=x\r", "Options", "key", "d", "x"},
         {"MixedLineEnds", "[Options]\r\nA=1\rkey=x\n\r\rB=2", "Options", "B", "d", "2"},
-        {"CrEndsTheValue", "[Options]\r\nRealmListURL=evil.example\rset portal xx\r\n", "Options", "RealmListURL",
-         "d", "evil.example"},
+        {"CrEndsTheValue", "[Options]\r\nRealmListURL=evil.example\rset portal xx\r\n", "Options", "RealmListURL", "d",
+         "evil.example"},
         {"TextAfterCrIsANewLine", "[Options]\nkey=a\rother=b\n", "Options", "other", "d", "b"},
         {"LineWithoutEqualsIsNoEmptyValue", "[Options]\nkey\n", "Options", "key", "d", "d"},
 
@@ -82,9 +82,16 @@ std::vector<LookupCase> LookupCases()
         {"InnerBlanksAndTabsKept", "[Options]\nkey=a \t b\n", "Options", "key", "d", "a \t b"},
         {"BlanksInsideBrackets", "  [ Options ]\nkey=x\n", "Options", "key", "d", "x"},
         {"BlanksAroundAskedNames", "[Options]\nkey=x\n", " Options ", "\tkey ", "d", "x"},
-        {"ControlBlanksTrimmed", "[Options]\nkey=\x0B\x0C\x1A" "a\x1A\x0C\x0B\n", "Options", "key", "d", "a"},
-        {"OtherControlsAndNoBreakSpaceKept", "[Options]\nkey=\x1F\xA0" "a\xA0\x01\n", "Options", "key", "d",
-         "\x1F\xA0" "a\xA0\x01"},
+        {"ControlBlanksTrimmed",
+         "[Options]\nkey=\x0B\x0C\x1A"
+         "a\x1A\x0C\x0B\n",
+         "Options", "key", "d", "a"},
+        {"OtherControlsAndNoBreakSpaceKept",
+         "[Options]\nkey=\x1F\xA0"
+         "a\xA0\x01\n",
+         "Options", "key", "d",
+         "\x1F\xA0"
+         "a\xA0\x01"},
         {"BlankInsideKeyName", "[Options]\nLauncher Title=x\n", "Options", "LauncherTitle", "d", "d"},
         {"TextAfterHeaderIgnored", "[Options] ; the launcher's\nkey=x\n", "Options", "key", "d", "x"},
 
@@ -106,8 +113,7 @@ std::vector<LookupCase> LookupCases()
         // The first section and the first key win.
         {"FirstKeyWins", "[Options]\nkey=first\nKEY=second\n", "Options", "key", "d", "first"},
         {"FirstSectionWins", "[Options]\nkey=first\n[OPTIONS]\nkey=second\n", "Options", "key", "d", "first"},
-        {"RepeatedSectionNotSearched", "[Options]\na=1\n[Other]\n[Options]\nkey=second\n", "Options", "key", "d",
-         "d"},
+        {"RepeatedSectionNotSearched", "[Options]\na=1\n[Other]\n[Options]\nkey=second\n", "Options", "key", "d", "d"},
 
         // Section headers.
         {"BracketWithoutCloseIsNoHeader", "[Options]\n[Broken\nkey=x\n", "Options", "key", "d", "x"},
@@ -131,10 +137,8 @@ std::vector<LookupCase> LookupCases()
         {"LongestValueKept", "[Options]\nkey=" + x2047 + "\n", "Options", "key", "d", x2047},
         {"LongerValueCut", "[Options]\nkey=" + x2048 + "y\n", "Options", "key", "d", x2047},
         {"QuotesNotCountedInLength", "[Options]\nkey=\"" + x2046 + "\"\n", "Options", "key", "d", x2046},
-        {"ClosingQuoteBeyondRoomCostsACharacter", "[Options]\nkey=\"" + x2047 + "\"\n", "Options", "key", "d",
-         x2046},
-        {"QuotedValueFarBeyondRoomKeepsNoQuote", "[Options]\nkey=\"" + x2048 + "\"\n", "Options", "key", "d",
-         x2047},
+        {"ClosingQuoteBeyondRoomCostsACharacter", "[Options]\nkey=\"" + x2047 + "\"\n", "Options", "key", "d", x2046},
+        {"QuotedValueFarBeyondRoomKeepsNoQuote", "[Options]\nkey=\"" + x2048 + "\"\n", "Options", "key", "d", x2047},
 
         // A NUL ends a name or a value; what follows it on that line is lost.
         {"NulEndsTheValue", std::string("[Options]\nkey=ab\0cd\nnext=n\n", 27), "Options", "key", "d", "ab"},
@@ -145,12 +149,10 @@ std::vector<LookupCase> LookupCases()
         {"NulEndsTheKeyName", std::string("[Options]\nkey\0junk=x\n", 21), "Options", "key", "d", "x"},
 
         // Byte-order marks: UTF-8 and UTF-16 files give UTF-8 values.
-        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[Options]\nkey=caf\xC3\xA9\n", "Options", "key", "d",
-         "caf\xC3\xA9"},
+        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[Options]\nkey=caf\xC3\xA9\n", "Options", "key", "d", "caf\xC3\xA9"},
         {"Utf16LittleEndian", Utf16("[Options]\r\nkey=x\r\n", false), "Options", "key", "d", "x"},
         {"Utf16BigEndian", Utf16("[Options]\r\nkey=x\r\n", true), "Options", "key", "d", "x"},
-        {"Utf16ValueInUtf8", std::string("\xFF\xFEk\0=\0\xE9\0\xAC\x20\n\0", 12), "", "k", "d",
-         "\xC3\xA9\xE2\x82\xAC"},
+        {"Utf16ValueInUtf8", std::string("\xFF\xFEk\0=\0\xE9\0\xAC\x20\n\0", 12), "", "k", "d", "\xC3\xA9\xE2\x82\xAC"},
         {"Utf16NulEndsTheValue", Utf16(std::string("[Options]\nkey=a\0b\n", 18), false), "Options", "key", "d", "a"},
         {"Utf16WithoutMarkIs8Bit", Utf16("[Options]\nkey=x\n", false).substr(2), "Options", "key", "d", "d"},
         {"Utf16LongValueCutInUnits", Utf16("[Options]\nkey=" + x2048 + "\n", false), "Options", "key", "d", x2047},

@@ -34,8 +34,9 @@ using testing::RunInChild;
 using testing::TempFolder;
 
 const std::string kOldContent = "set realmlist old.example\r\nset patchlist old.example\r\nset portal eu\r\n";
-const std::string kNewContent = "set realmlist logon.example\r\nset patchlist logon.example\r\n"
-                                "set realmlistbn \"\"\r\nset portal eu\r\n";
+const std::string kNewContent =
+    "set realmlist logon.example\r\nset patchlist logon.example\r\n"
+    "set realmlistbn \"\"\r\nset portal eu\r\n";
 
 std::vector<std::string> NamesIn(const std::string& folder)
 {
@@ -108,8 +109,8 @@ struct FailureCase {
 };
 
 const FailureCase kFailureCases[] = {
-    {"ReadOnlyFile",
-     [](const TempFolder& r) { return r.Write("enGB/realmlist.wtf", kOldContent, 0444); }, ioAccessDenied},
+    {"ReadOnlyFile", [](const TempFolder& r) { return r.Write("enGB/realmlist.wtf", kOldContent, 0444); },
+     ioAccessDenied},
     {"ReadOnlyFileOfAnotherCase",
      [](const TempFolder& r) {
          r.Write("enGB/RealmList.wtf", kOldContent, 0444);
@@ -290,7 +291,7 @@ TEST_P(TemporaryFileKinds, NextWriteRemovesItsOwnLeftoversOnly)
     const std::string path = root.Write("enGB/realmlist.wtf", kOldContent);
     root.Write("enGB/.realmlist.wtf.Ab3xYz", "");
     root.Write("enGB/.realmlist.wtf.q1w2e3", kNewContent);
-    const std::vector<std::string> kept = {".other.wtf.Ab3xYz", ".realmlist.wtf.abc", ".realmlist.wtf.abcdefg",
+    const std::vector<std::string> kept = {".other.wtf.Ab3xYz",     ".realmlist.wtf.abc",   ".realmlist.wtf.abcdefg",
                                            ".realmlist.wtf.ab-cde", "realmlist.wtf.Ab3xYz", "busy"};
     for (const auto& name : kept) root.Write("enGB/" + name, "");
     // A writer at work: its temporary file is locked.
@@ -360,16 +361,27 @@ TEST(IoCodeFromErrno, MapsOntoTheLaunchersCodes)
         int code;
     } cases[] = {
         {0, ioOk},
-        {ENOENT, ioInvalidFilename},   {ENOTDIR, ioInvalidFilename},   {ENAMETOOLONG, ioInvalidFilename},
-        {EMFILE, ioTooManyOpenFiles},  {ENFILE, ioTooManyOpenFiles},
-        {EACCES, ioAccessDenied},      {EPERM, ioAccessDenied},        {EROFS, ioAccessDenied},
+        {ENOENT, ioInvalidFilename},
+        {ENOTDIR, ioInvalidFilename},
+        {ENAMETOOLONG, ioInvalidFilename},
+        {EMFILE, ioTooManyOpenFiles},
+        {ENFILE, ioTooManyOpenFiles},
+        {EACCES, ioAccessDenied},
+        {EPERM, ioAccessDenied},
+        {EROFS, ioAccessDenied},
         {EISDIR, ioAccessDenied},
-        {ENOSPC, ioDiskFull},          {EDQUOT, ioDiskFull},
+        {ENOSPC, ioDiskFull},
+        {EDQUOT, ioDiskFull},
         // Passed on as the system's number ("I/O error 27") ...
-        {EFBIG, EFBIG},                {EXDEV, EXDEV},                 {ESTALE, ESTALE},
+        {EFBIG, EFBIG},
+        {EXDEV, EXDEV},
+        {ESTALE, ESTALE},
         // ... unless that number would read as one of the launcher's codes.
-        {EIO, 29},                     {ENETUNREACH, 29},              {ESRCH, 29},
-        {ENETDOWN, 29},                {EISCONN, 29},
+        {EIO, 29},
+        {ENETUNREACH, 29},
+        {ESRCH, 29},
+        {ENETDOWN, 29},
+        {EISCONN, 29},
     };
     for (const Case& c : cases) EXPECT_EQ(IoCodeFromErrno(c.error), c.code) << "errno " << c.error;
 }

@@ -78,10 +78,14 @@ TEST(SameNameIgnoringCase, FoldsOnlyAsciiLetters)
         const char* b;
         bool same;
     } cases[] = {
-        {"Wow.exe", "WOW.EXE", true},  {"realmlist.wtf", "RealmList.WTF", true},
-        {"Data", "Dat", false},        {"Dat", "Data", false},
-        {"", "", true},                {"\xE4", "\xC4", false},
-        {"a_b", "A_B", true},          {"@", "`", false},  // neighbours of the letters
+        {"Wow.exe", "WOW.EXE", true},
+        {"realmlist.wtf", "RealmList.WTF", true},
+        {"Data", "Dat", false},
+        {"Dat", "Data", false},
+        {"", "", true},
+        {"\xE4", "\xC4", false},
+        {"a_b", "A_B", true},
+        {"@", "`", false},  // neighbours of the letters
     };
     for (const Case& c : cases) EXPECT_EQ(SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
 }

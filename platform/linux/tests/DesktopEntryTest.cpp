@@ -22,7 +22,10 @@ IconImage Square(int size, std::uint32_t colour)
 
 DesktopEntry Entry()
 {
-    return {"tolvendrik-launcher", "Tolvendrik", "/games/wow/Launcher", "/games/wow",
+    return {"tolvendrik-launcher",
+            "Tolvendrik",
+            "/games/wow/Launcher",
+            "/games/wow",
             {Square(48, 0xFF102030), Square(32, 0x80FFFFFF), Square(48, 0), Square(16, 0)}};
 }
 

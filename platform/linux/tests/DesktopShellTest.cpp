@@ -27,13 +27,18 @@ protected:
         const std::string calls = desktop->MakeFolder("calls");
         desktop->Write("bin/record-browser",
                        "#!/bin/sh\n"
-                       "printf '%s\\n' \"$#\" \"$@\" > \"" + calls + "/.$$\"\n"
-                       "mv \"" + calls + "/.$$\" \"" + calls + "/$$\"\n",
+                       "printf '%s\\n' \"$#\" \"$@\" > \"" +
+                           calls +
+                           "/.$$\"\n"
+                           "mv \"" +
+                           calls + "/.$$\" \"" + calls + "/$$\"\n",
                        0755);
         desktop->Write("data/applications/tolv-record-browser.desktop",
                        "[Desktop Entry]\nType=Application\nName=Recording browser\n"
-                       "Exec=" + (*desktop / "bin/record-browser") + " %u\n"
-                       "MimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+                       "Exec=" +
+                           (*desktop / "bin/record-browser") +
+                           " %u\n"
+                           "MimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
         desktop->Write("config/mimeapps.list",
                        "[Default Applications]\n"
                        "x-scheme-handler/http=tolv-record-browser.desktop\n"

@@ -75,7 +75,8 @@ TEST_F(GameStart, NativeGameRunsFromItsFullPathInTheLaunchersFolder)
 
     const auto report = WaitForFile(record);
     ASSERT_TRUE(report) << "the game did not run";
-    EXPECT_EQ(*report, "cwd=" + Physical(gameFolder) + "\nargc=1\nargv=" + gameFolder + "/WoW.exe\nsessionLeader=yes\nfds=0,1,2\n");
+    EXPECT_EQ(*report, "cwd=" + Physical(gameFolder) + "\nargc=1\nargv=" + gameFolder +
+                           "/WoW.exe\nsessionLeader=yes\nfds=0,1,2\n");
 }
 
 // What runs the file: Linux itself for native programs, Wine for the rest. A
@@ -87,8 +88,9 @@ struct RunnerCase {
     const char* ranBy;
 };
 
-const std::string kScript = "#!/bin/sh\nprintf 'direct|%s|%s|%s\\n' \"$#\" \"$0\" \"$(pwd)\" > \"$TOLV_PROBE_OUT.part\"\n"
-                            "mv \"$TOLV_PROBE_OUT.part\" \"$TOLV_PROBE_OUT\"\n";
+const std::string kScript =
+    "#!/bin/sh\nprintf 'direct|%s|%s|%s\\n' \"$#\" \"$0\" \"$(pwd)\" > \"$TOLV_PROBE_OUT.part\"\n"
+    "mv \"$TOLV_PROBE_OUT.part\" \"$TOLV_PROBE_OUT\"\n";
 
 const RunnerCase kRunnerCases[] = {
     {"ExecutableScriptRunsDirectly", kScript, 0755, "direct"},
@@ -129,8 +131,7 @@ TEST_F(GameStart, FailuresNameTheCommandTheStepAndTheReason)
     const std::string emptyBin = root.MakeFolder("empty-bin");
     ScopedEnvironment path("PATH", emptyBin);
     using Step = ProcessStart::Step;
-    auto expect = [&](const ProcessStart& start, Step step, const std::string& command, int error,
-                      const char* what) {
+    auto expect = [&](const ProcessStart& start, Step step, const std::string& command, int error, const char* what) {
         EXPECT_FALSE(start.started) << what;
         EXPECT_EQ(start.failedStep, step) << what;
         EXPECT_EQ(start.command, command) << what;

@@ -42,15 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"quick_pair", {{1, 1000, 10, 10}, {1, 1200, 10, 10}}, {false, true}},
         SequenceCase{"pair_at_the_time_limit", {{1, 1000, 10, 10}, {1, 1400, 10, 10}}, {false, true}},
         SequenceCase{"too_slow", {{1, 1000, 10, 10}, {1, 1401, 10, 10}}, {false, false}},
-        SequenceCase{"slow_then_quick", {{1, 1000, 10, 10}, {1, 1500, 10, 10}, {1, 1600, 10, 10}},
-                     {false, false, true}},
+        SequenceCase{
+            "slow_then_quick", {{1, 1000, 10, 10}, {1, 1500, 10, 10}, {1, 1600, 10, 10}}, {false, false, true}},
         // A third quick press starts a new click; the fourth pairs with it.
         SequenceCase{"four_quick_presses",
                      {{1, 1000, 10, 10}, {1, 1100, 10, 10}, {1, 1200, 10, 10}, {1, 1300, 10, 10}},
                      {false, true, false, true}},
         SequenceCase{"other_button", {{1, 1000, 10, 10}, {3, 1100, 10, 10}}, {false, false}},
-        SequenceCase{"other_button_between", {{1, 1000, 10, 10}, {3, 1050, 10, 10}, {1, 1100, 10, 10}},
-                     {false, false, false}},
+        SequenceCase{
+            "other_button_between", {{1, 1000, 10, 10}, {3, 1050, 10, 10}, {1, 1100, 10, 10}}, {false, false, false}},
         SequenceCase{"right_button_pair", {{3, 1000, 10, 10}, {3, 1100, 10, 10}}, {false, true}},
         SequenceCase{"moved_within_distance", {{1, 1000, 10, 10}, {1, 1100, 15, 5}}, {false, true}},
         SequenceCase{"moved_too_far_across", {{1, 1000, 10, 10}, {1, 1100, 16, 10}}, {false, false}},

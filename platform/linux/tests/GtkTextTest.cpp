@@ -24,12 +24,15 @@ TEST_P(DisplayTextTest, GivesValidUtf8)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DisplayTextTest,
-    ::testing::Values(TextCase{"ascii", "World of Warcraft", "World of Warcraft"},
-                      TextCase{"empty", "", ""},
+    ::testing::Values(TextCase{"ascii", "World of Warcraft", "World of Warcraft"}, TextCase{"empty", "", ""},
                       TextCase{"utf8_kept", "Tolvendrik \xC4\x9Fi\xC5\x9F", "Tolvendrik \xC4\x9Fi\xC5\x9F"},
                       // Windows-1254: 0xF0 is g with breve, 0xFE s with cedilla,
                       // 0xDD capital I with dot.
-                      TextCase{"turkish_code_page", "Da\xF0 \xFE" "ehir \xDDzmir", "Da\xC4\x9F \xC5\x9F" "ehir \xC4\xB0zmir"},
+                      TextCase{"turkish_code_page",
+                               "Da\xF0 \xFE"
+                               "ehir \xDDzmir",
+                               "Da\xC4\x9F \xC5\x9F"
+                               "ehir \xC4\xB0zmir"},
                       // 0x81 has no character in 1254: repaired, not dropped.
                       TextCase{"unmappable_byte", "a\x81z", "a\xEF\xBF\xBDz"}),
     [](const auto& info) { return std::string(info.param.name); });

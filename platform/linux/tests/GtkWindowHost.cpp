@@ -33,8 +33,9 @@ public:
     {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                pixels_[static_cast<size_t>(y) * kWidth + x] = y < kHeight / 2 ? (x < kWidth / 2 ? 0xFFC02818 : 0xFF20A040)
-                                                                               : (x < kWidth / 2 ? 0xFF3050D0 : 0xFFE0D070);
+                pixels_[static_cast<size_t>(y) * kWidth + x] = y < kHeight / 2
+                                                                   ? (x < kWidth / 2 ? 0xFFC02818 : 0xFF20A040)
+                                                                   : (x < kWidth / 2 ? 0xFF3050D0 : 0xFFE0D070);
         window_ = system_.CreateMainWindow(kWidth, kHeight, {pixels_.data(), kWidth, kHeight}, *this);
         window_->SetShape(Outline());
         window_->SetCaption("Tolvendrik window host");
@@ -60,7 +61,8 @@ public:
     {
         if (key == 27) system_.PostQuit();
         if (key == 'm' || key == 'M') system_.MinimizeApplication();
-        if (key == 'b' || key == 'B') system_.ShowMessageBox("A message box over the window.", "Window host", mbIconInformation);
+        if (key == 'b' || key == 'B')
+            system_.ShowMessageBox("A message box over the window.", "Window host", mbIconInformation);
     }
     void HostCloseRequested() override { system_.PostQuit(); }
 

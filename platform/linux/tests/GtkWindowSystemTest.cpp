@@ -64,12 +64,9 @@ std::string Hex(std::uint32_t value)
 const char* Name(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left:
-        return "L";
-    case MouseButton::Right:
-        return "R";
-    case MouseButton::Middle:
-        return "M";
+    case MouseButton::Left: return "L";
+    case MouseButton::Right: return "R";
+    case MouseButton::Middle: return "M";
     }
     return "?";
 }
@@ -148,8 +145,8 @@ std::vector<std::uint32_t> QuadrantPixels()
     std::vector<std::uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            pixels[static_cast<size_t>(y) * kWidth + x] =
-                y < kSplitY ? (x < kSplitX ? kTopLeft : kTopRight) : (x < kSplitX ? kBottomLeft : kBottomRight);
+            pixels[static_cast<size_t>(y) * kWidth + x] = y < kSplitY ? (x < kSplitX ? kTopLeft : kTopRight)
+                                                                      : (x < kSplitX ? kBottomLeft : kBottomRight);
     return pixels;
 }
 
@@ -289,9 +286,9 @@ TEST_F(GtkWindowTest, OutlineCutsTheTopCornersForDrawingAndForTheMouse)
         int x, y;
         bool inside;
     };
-    const std::vector<Spot> spots = {{0, 0, false},   {805, 0, false},  {1, 1, false},    {804, 1, false},
-                                     {7, 0, true},    {400, 0, true},   {0, 5, true},     {805, 5, true},
-                                     {0, 632, true},  {805, 632, true}, {400, 300, true}};
+    const std::vector<Spot> spots = {{0, 0, false},  {805, 0, false},  {1, 1, false},   {804, 1, false},
+                                     {7, 0, true},   {400, 0, true},   {0, 5, true},    {805, 5, true},
+                                     {0, 632, true}, {805, 632, true}, {400, 300, true}};
     for (const Spot& s : spots) {
         EXPECT_EQ(InBoundingShape(Xid(), s.x, s.y), s.inside) << "drawn at " << s.x << "," << s.y;
         EXPECT_EQ(InInputShape(Xid(), s.x, s.y), s.inside) << "takes the mouse at " << s.x << "," << s.y;
@@ -350,8 +347,9 @@ TEST_F(GtkWindowTest, HiddenWindowLeavesTheScreenAndComesBackAtItsNewPlace)
     ASSERT_TRUE(PumpUntil(System(), [&] { return !IsMappedOnScreen(Xid()); }));
     window_->ShowAt(300, 200);
     ASSERT_TRUE(PumpUntil(System(), [&] { return IsMappedOnScreen(Xid()); }));
-    EXPECT_TRUE(PumpUntil(System(), [&] { return WindowGeometry(Xid()) == Geometry{300, 200, kWidth, kHeight}; }))
-        << ToString(WindowGeometry(Xid()));
+    EXPECT_TRUE(PumpUntil(System(), [&] {
+        return WindowGeometry(Xid()) == Geometry{300, 200, kWidth, kHeight};
+    })) << ToString(WindowGeometry(Xid()));
 }
 
 // --- Texts and icon ----------------------------------------------------------
@@ -464,7 +462,8 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"two_buttons",
                   "mousedown 1 mousedown 3 mouseup 3 mouseup 1",
                   {"down L 0x08 40,50", "down R 0x18 40,50", "up R 0x08 40,50", "up L 0x00 40,50"}},
-        MouseCase{"dragged_inside", "mousedown 1 mousemove_relative 25 5 mouseup 1",
+        MouseCase{"dragged_inside",
+                  "mousedown 1 mousemove_relative 25 5 mouseup 1",
                   {"down L 0x08 40,50", "up L 0x00 65,55"}},
         MouseCase{"wheel", "click 4 click 5", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -476,8 +475,8 @@ TEST_F(GtkWindowTest, MovesReportThePointerAndTheHeldButtons)
     events_.log.clear();
     Act("mousemove_relative 10 20");
     Act("mousedown 1 mousemove_relative 5 5 mouseup 1");
-    EXPECT_EQ(events_.log, (std::vector<std::string>{"move 0x00 50,70", "down L 0x08 50,70", "move 0x08 55,75",
-                                                     "up L 0x00 55,75"}))
+    EXPECT_EQ(events_.log,
+              (std::vector<std::string>{"move 0x00 50,70", "down L 0x08 50,70", "move 0x08 55,75", "up L 0x00 55,75"}))
         << Joined(events_.log);
 }
 
@@ -516,16 +515,16 @@ TEST_P(GtkWindowLeave, ReportsThePointerGoneOnceNoButtonHoldsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Crossings, GtkWindowLeave,
-    ::testing::Values(
-        LeaveCase{"out", {"mousemove 1500 900"}, {"left"}},
-        LeaveCase{"out_and_back", {"mousemove 1500 900", "mousemove 140 150"}, {"left", "move 0x00 40,50"}},
-        // Held: moves keep coming with coordinates outside; gone at the release.
-        LeaveCase{"out_while_held",
-                  {"mousedown 1 mousemove 1500 900 mouseup 1"},
-                  {"down L 0x08 40,50", "move 0x08 1400,800", "up L 0x00 1400,800", "left"}},
-        LeaveCase{"out_and_back_while_held",
-                  {"mousedown 1 mousemove 1500 900", "mousemove 140 150 mouseup 1"},
-                  {"down L 0x08 40,50", "move 0x08 1400,800", "move 0x08 40,50", "up L 0x00 40,50"}}),
+    ::testing::Values(LeaveCase{"out", {"mousemove 1500 900"}, {"left"}},
+                      LeaveCase{
+                          "out_and_back", {"mousemove 1500 900", "mousemove 140 150"}, {"left", "move 0x00 40,50"}},
+                      // Held: moves keep coming with coordinates outside; gone at the release.
+                      LeaveCase{"out_while_held",
+                                {"mousedown 1 mousemove 1500 900 mouseup 1"},
+                                {"down L 0x08 40,50", "move 0x08 1400,800", "up L 0x00 1400,800", "left"}},
+                      LeaveCase{"out_and_back_while_held",
+                                {"mousedown 1 mousemove 1500 900", "mousemove 140 150 mouseup 1"},
+                                {"down L 0x08 40,50", "move 0x08 1400,800", "move 0x08 40,50", "up L 0x00 40,50"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWindowTest, ReleasedCaptureLetsTheLeaveThrough)
@@ -571,14 +570,12 @@ TEST_P(GtkWindowKeys, TypeCharacters)
     EXPECT_EQ(events_.WithoutMoves(), GetParam().expected) << Joined(events_.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, GtkWindowKeys,
-                         ::testing::Values(KeyCase{"escape", "Escape", {"key 27"}},
-                                           KeyCase{"letters", "t o", {"key 116", "key 111"}},
-                                           KeyCase{"shifted", "shift+a", {"key 65"}},
-                                           KeyCase{"enter", "Return", {"key 13"}},
-                                           KeyCase{"ctrl_letter", "ctrl+c", {"key 3"}},
-                                           KeyCase{"no_character", "F5 Left Shift_L", {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GtkWindowKeys,
+    ::testing::Values(KeyCase{"escape", "Escape", {"key 27"}}, KeyCase{"letters", "t o", {"key 116", "key 111"}},
+                      KeyCase{"shifted", "shift+a", {"key 65"}}, KeyCase{"enter", "Return", {"key 13"}},
+                      KeyCase{"ctrl_letter", "ctrl+c", {"key 3"}}, KeyCase{"no_character", "F5 Left Shift_L", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWindowTest, CloseRequestIsTheFormsToDecide)
 {
@@ -618,8 +615,9 @@ TEST_P(GtkWindowDrag, AnyButtonOnTheStripHandsTheMoveToTheWindowManager)
     Act("mousemove_relative -- 30 20");
     Act("mousemove_relative -- 30 20");
     Act("mouseup " + button);
-    EXPECT_TRUE(PumpUntil(System(), [&] { return WindowGeometry(Xid()) == Geometry{360, 240, kWidth, kHeight}; }))
-        << ToString(WindowGeometry(Xid()));
+    EXPECT_TRUE(PumpUntil(System(), [&] {
+        return WindowGeometry(Xid()) == Geometry{360, 240, kWidth, kHeight};
+    })) << ToString(WindowGeometry(Xid()));
 
     // The move is over: the pointer is free and the window takes clicks.
     events_.log.clear();
@@ -762,12 +760,13 @@ INSTANTIATE_TEST_SUITE_P(Flags, GtkMessageBoxIcon,
 
 TEST_F(GtkWindowTest, MessageBoxBeforeAnyWindowIsCentredAndClosesWithEnter)
 {
-    const std::filesystem::path seen =
-        std::filesystem::temp_directory_path() / ("tolv-box-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path seen = std::filesystem::temp_directory_path() /
+                                       ("tolv-box-" + std::to_string(::getpid()) + ".txt");
     // A user: finds the box by its title, notes its id, presses Enter.
-    RunShell("timeout 20 sh -c 'wid=$(xdotool search --sync --onlyvisible --name \"^Tolvendrik Launcher$\" | head -1); "
-             "echo $wid > " +
-             seen.string() + "; xdotool windowactivate --sync $wid key Return' >/dev/null 2>&1 &");
+    RunShell(
+        "timeout 20 sh -c 'wid=$(xdotool search --sync --onlyvisible --name \"^Tolvendrik Launcher$\" | head -1); "
+        "echo $wid > " +
+        seen.string() + "; xdotool windowactivate --sync $wid key Return' >/dev/null 2>&1 &");
     DialogWatcher lastResort([](GtkMessageDialog*) {}, 25000);
 
     const int result = System().ShowMessageBox("Tolvendrik Launcher must be in the same folder with WoW.exe",
@@ -784,9 +783,11 @@ TEST_F(GtkWindowTest, MessageBoxBeforeAnyWindowIsCentredAndClosesWithEnter)
 TEST_F(GtkWindowTest, MessageBoxIsCentredOnTheScreen)
 {
     Geometry box;
-    DialogWatcher measure([&](GtkMessageDialog* dialog) {
-        box = WindowGeometry(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(dialog))));
-    }, 500);
+    DialogWatcher measure(
+        [&](GtkMessageDialog* dialog) {
+            box = WindowGeometry(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(dialog))));
+        },
+        500);
     System().ShowMessageBox("Tolvendrik Launcher must be in the same folder with WoW.exe", "Tolvendrik Launcher",
                             mbIconInformation);
     ASSERT_TRUE(measure.Saw());
@@ -814,7 +815,11 @@ TEST_F(GtkWindowTest, MessageBoxWhileTheWindowShowsBelongsToIt)
 // Wakes the loop every few milliseconds, as a stream of events would.
 class Ticker {
 public:
-    explicit Ticker(guint ms) { source_ = g_timeout_add(ms, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr); }
+    explicit Ticker(guint ms)
+    {
+        source_ = g_timeout_add(
+            ms, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    }
     ~Ticker() { g_source_remove(source_); }
 
 private:
@@ -824,10 +829,7 @@ private:
 // Ends a loop that a fault would keep running.
 class QuitAfter {
 public:
-    QuitAfter(guint ms, bool& fired)
-        : source_(g_timeout_add(ms, &QuitAfter::Fire, &fired))
-    {
-    }
+    QuitAfter(guint ms, bool& fired) : source_(g_timeout_add(ms, &QuitAfter::Fire, &fired)) {}
     ~QuitAfter() { g_source_remove(source_); }
 
 private:
@@ -1009,8 +1011,8 @@ TEST(GtkVirtualScreen, SpansTheMonitorsNotTheWholeXScreen)
 
 TEST_F(GtkWindowTest, JournalRecordsWhatTheWindowSystemShowed)
 {
-    const std::filesystem::path journal =
-        std::filesystem::temp_directory_path() / ("tolv-journal-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path journal = std::filesystem::temp_directory_path() /
+                                          ("tolv-journal-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(journal);
     ::setenv("TOLVENDRIK_TEST_JOURNAL", journal.c_str(), 1);
 
@@ -1031,10 +1033,9 @@ TEST_F(GtkWindowTest, JournalRecordsWhatTheWindowSystemShowed)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::filesystem::remove(journal);
-    EXPECT_EQ(lines, (std::vector<std::string>{"title\tWorld of Warcraft", "caption\tTolvendrik 3.3.5.12340",
-                                               "shown\t557\t223",
-                                               "messagebox\t16\tTolvendrik 3.3.5.12340\tDisk full\\nTry again.",
-                                               "quit"}))
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "title\tWorld of Warcraft", "caption\tTolvendrik 3.3.5.12340", "shown\t557\t223",
+                         "messagebox\t16\tTolvendrik 3.3.5.12340\tDisk full\\nTry again.", "quit"}))
         << Joined(lines);
 }
 

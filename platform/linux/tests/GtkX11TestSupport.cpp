@@ -70,7 +70,8 @@ bool PumpUntil(platform::WindowSystem& system, const std::function<bool()>& done
 
 void PumpFor(platform::WindowSystem& system, double seconds)
 {
-    PumpUntil(system, [] { return false; }, seconds);
+    PumpUntil(
+        system, [] { return false; }, seconds);
 }
 
 void Sync(platform::WindowSystem& system)
@@ -86,15 +87,12 @@ std::string ToString(const Rgb& c)
     return text;
 }
 
-Rgb RgbOf(std::uint32_t argb)
-{
-    return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
-}
+Rgb RgbOf(std::uint32_t argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
 
 Screenshot Screenshot::Take()
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tolv-shot-" + std::to_string(::getpid()) + ".ppm");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tolv-shot-" + std::to_string(::getpid()) + ".ppm");
     RunShell("import -window root -depth 8 'ppm:" + file.string() + "'");
     Screenshot shot;
     std::ifstream in(file, std::ios::binary);

@@ -62,12 +62,12 @@ TEST_P(EntryAttributes, AsWindowsWouldReportThem)
     EXPECT_EQ(entry->attributes, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EntryAttributes, ::testing::ValuesIn(kAttributeCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EntryAttributes, ::testing::ValuesIn(kAttributeCases), [](const auto& info) {
+    std::string n = info.param.name;
+    std::replace_if(
+        n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+    return n;
+});
 
 class GameFolder : public ::testing::Test {
 protected:
@@ -179,8 +179,7 @@ TEST_F(GameFolder, ReadsTheSettingsFileWhateverItsCase)
 {
     EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Launcher.ini"),
               "From the file");
-    EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Other.ini"),
-              "Tolvendrik");
+    EXPECT_EQ(os.ReadProfileString("Options", "LauncherTitle", "Tolvendrik", root / "game/Other.ini"), "Tolvendrik");
 }
 
 // Any Windows program with a version resource will do as the game; Wine
@@ -189,7 +188,8 @@ TEST_F(GameFolder, ReadsTheGameVersionWhateverTheFilesCase)
 {
     const std::string windowsProgram = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winver.exe";
     if (!std::filesystem::exists(windowsProgram)) GTEST_SKIP() << "no Windows program at " << windowsProgram;
-    std::filesystem::copy_file(windowsProgram, root / "game/WoW.exe", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(windowsProgram, root / "game/WoW.exe",
+                               std::filesystem::copy_options::overwrite_existing);
 
     const std::string asked = root / "game/Wow.exe";
     const auto reading = os.ReadVersionStrings(asked);

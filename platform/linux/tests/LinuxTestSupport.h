@@ -39,8 +39,7 @@ public:
                 std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                              std::filesystem::perm_options::add, ec);
         }
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ec);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
     TempFolder(const TempFolder&) = delete;
@@ -177,11 +176,11 @@ inline std::string RunInChild(const std::function<std::string()>& body)
 }
 
 // Turns a RunInChild message into the test's outcome.
-#define TOLV_EXPECT_CHILD_OK(message)                                  \
-    do {                                                               \
-        const std::string tolvMessage = (message);                     \
+#define TOLV_EXPECT_CHILD_OK(message)                                         \
+    do {                                                                      \
+        const std::string tolvMessage = (message);                            \
         if (tolvMessage.rfind("skip: ", 0) == 0) GTEST_SKIP() << tolvMessage; \
-        EXPECT_EQ(tolvMessage, "");                                    \
+        EXPECT_EQ(tolvMessage, "");                                           \
     } while (0)
 
 // The unprivileged user that root tests switch to.

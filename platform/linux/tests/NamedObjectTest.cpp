@@ -306,8 +306,8 @@ TEST(RuntimeFolderObject, FilesAreNamedAfterTheHashOfTheNameOnly)
     const std::string folder = temp.MakeFolder("runtime", 0700);
     ScopedRuntimeFolder variable(folder);
     LinuxPlatform os;
-    const std::string names[] = {"World of Warcraft", "../../escape", "a/b", "/absolute", std::string("nul\0byte", 8),
-                                 std::string(300, 'T')};
+    const std::string names[] = {"World of Warcraft",         "../../escape",       "a/b", "/absolute",
+                                 std::string("nul\0byte", 8), std::string(300, 'T')};
     for (const std::string& name : names) {
         auto held = os.OpenNamedObject(name);
         ASSERT_NE(held.object, nullptr);

@@ -21,8 +21,7 @@ namespace {
 bool HasWebScheme(const std::string& url)
 {
     auto colon = url.find(':');
-    if (colon == std::string::npos)
-        return false;
+    if (colon == std::string::npos) return false;
     std::string scheme = url.substr(0, colon);
     return strcasecmp(scheme.c_str(), "http") == 0 || strcasecmp(scheme.c_str(), "https") == 0;
 }

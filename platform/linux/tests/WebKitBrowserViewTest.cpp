@@ -33,11 +33,9 @@ public:
     PrivateDisplay()
     {
         const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0')
-            return;
+        if (display != nullptr && *display != '\0') return;
         int fds[2];
-        if (pipe(fds) != 0)
-            return;
+        if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
@@ -49,16 +47,13 @@ public:
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (!number.empty())
-            setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     ~PrivateDisplay()
     {
-        if (pid_ <= 0)
-            return;
+        if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
@@ -76,14 +71,15 @@ private:
 bool RunUntil(const std::function<bool()>& done, guint limitMs = 15000)
 {
     bool expired = false;
-    guint timer = g_timeout_add(limitMs, [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &expired);
-    while (!done() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(timer);
+    guint timer = g_timeout_add(
+        limitMs,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(timer);
     return done();
 }
 
@@ -155,8 +151,7 @@ private:
         auto* server = static_cast<PageServer*>(self);
         std::string requested = path;
         const char* query = g_uri_get_query(soup_server_message_get_uri(message));
-        if (query != nullptr)
-            requested += std::string("?") + query;
+        if (query != nullptr) requested += std::string("?") + query;
         server->requests_.push_back(requested);
 
         auto found = server->pages_.find(path);
@@ -215,8 +210,7 @@ protected:
     void TearDown() override
     {
         browser_.reset();
-        if (window_ != nullptr)
-            gtk_widget_destroy(window_);
+        if (window_ != nullptr) gtk_widget_destroy(window_);
     }
 
     WebKitWebView* FindView() const
@@ -224,8 +218,7 @@ protected:
         GList* children = gtk_container_get_children(GTK_CONTAINER(fixed_));
         WebKitWebView* view = nullptr;
         for (GList* child = children; child != nullptr; child = child->next) {
-            if (WEBKIT_IS_WEB_VIEW(child->data))
-                view = WEBKIT_WEB_VIEW(child->data);
+            if (WEBKIT_IS_WEB_VIEW(child->data)) view = WEBKIT_WEB_VIEW(child->data);
         }
         g_list_free(children);
         return view;
@@ -233,8 +226,7 @@ protected:
 
     static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
     {
-        if (event == WEBKIT_LOAD_FINISHED)
-            ++static_cast<WebKitViewTest*>(self)->loadsFinished_;
+        if (event == WEBKIT_LOAD_FINISHED) ++static_cast<WebKitViewTest*>(self)->loadsFinished_;
     }
 
     // Navigates the view to `url` and waits until that load has finished and
@@ -350,8 +342,8 @@ TEST(WebKitViewStart, TheViewCompositesOnTheGpuOnlyWhenAskedTo)
         GtkWidget* fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(window), fixed);
         RecordingEvents events;
-        auto browser =
-            platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events, c.compositing);
+        auto browser = platform::linux_gtk::CreateWebKitView(GTK_FIXED(fixed), {3, 30, 803, 510}, events,
+                                                             c.compositing);
         gtk_widget_show_all(window);
         WebKitWebView* view = nullptr;
         ASSERT_TRUE(RunUntil([&] {
@@ -447,12 +439,10 @@ TEST_P(LaterNavigationTest, IsAskedAboutOnceAndCancelledWhenTheEventsSaySo)
     server_.Add("/news", Html(WithServer(std::string("<html><body>") + c.body + "</body></html>")));
     server_.Add("/target", Html("<html><body>target</body></html>"));
     std::vector<std::string> expected{server_.Url("/news")};
-    for (const std::string& address : c.asked)
-        expected.push_back(WithServer(address));
+    for (const std::string& address : c.asked) expected.push_back(WithServer(address));
 
     Open(server_.Url("/news"));
-    if (*c.action != '\0')
-        Script(c.action);
+    if (*c.action != '\0') Script(c.action);
     WaitForAsked(expected.size());
 
     EXPECT_EQ(events_.asked, expected);
@@ -464,34 +454,52 @@ TEST_P(LaterNavigationTest, IsAskedAboutOnceAndCancelledWhenTheEventsSaySo)
 INSTANTIATE_TEST_SUITE_P(
     Causes, LaterNavigationTest,
     ::testing::Values(
-        LaterNavigation{"Link", R"html(<a id="go" href="/target">go</a>)html", "document.getElementById('go').click()",
+        LaterNavigation{"Link",
+                        R"html(<a id="go" href="/target">go</a>)html",
+                        "document.getElementById('go').click()",
                         {"http://SERVER/target"}},
-        LaterNavigation{"FormGet", R"html(<form id="f" action="/target"><input name="q" value="x y"></form>)html",
-                        "document.getElementById('f').submit()", {"http://SERVER/target?q=x+y"}},
-        LaterNavigation{"FormPost", R"html(<form id="f" method="post" action="/target"><input name="q"></form>)html",
-                        "document.getElementById('f').submit()", {"http://SERVER/target"}},
-        LaterNavigation{"ScriptRedirect", "<p>page</p><script>location.href = '/target';</script>", "",
+        LaterNavigation{"FormGet",
+                        R"html(<form id="f" action="/target"><input name="q" value="x y"></form>)html",
+                        "document.getElementById('f').submit()",
+                        {"http://SERVER/target?q=x+y"}},
+        LaterNavigation{"FormPost",
+                        R"html(<form id="f" method="post" action="/target"><input name="q"></form>)html",
+                        "document.getElementById('f').submit()",
                         {"http://SERVER/target"}},
-        LaterNavigation{"MetaRefresh", R"html(<meta http-equiv="refresh" content="0; url=/target"><p>page</p>)html",
-                        "", {"http://SERVER/target"}},
+        LaterNavigation{
+            "ScriptRedirect", "<p>page</p><script>location.href = '/target';</script>", "", {"http://SERVER/target"}},
+        LaterNavigation{"MetaRefresh",
+                        R"html(<meta http-equiv="refresh" content="0; url=/target"><p>page</p>)html",
+                        "",
+                        {"http://SERVER/target"}},
         LaterNavigation{"InlineFrameLoad", R"html(<iframe src="/target"></iframe>)html", "", {"http://SERVER/target"}},
-        LaterNavigation{"InlineFrameLaterNavigation", R"html(<iframe id="f" src="/first"></iframe>)html",
+        LaterNavigation{"InlineFrameLaterNavigation",
+                        R"html(<iframe id="f" src="/first"></iframe>)html",
                         "document.getElementById('f').src = '/target'",
                         {"http://SERVER/first", "http://SERVER/target"}},
         // Even an inline frame without an address has a first load.
         LaterNavigation{"EmptyInlineFrame", R"html(<iframe></iframe>)html", "", {"about:blank"}},
-        LaterNavigation{"NewWindowLink", R"html(<a id="go" href="/target" target="_blank">go</a>)html",
-                        "document.getElementById('go').click()", {"http://SERVER/target"}},
+        LaterNavigation{"NewWindowLink",
+                        R"html(<a id="go" href="/target" target="_blank">go</a>)html",
+                        "document.getElementById('go').click()",
+                        {"http://SERVER/target"}},
         LaterNavigation{"WindowOpenFromClick",
                         R"html(<button id="b" onclick="window.open('/target')">b</button>)html",
-                        "document.getElementById('b').click()", {"http://SERVER/target"}},
-        LaterNavigation{"DownloadLink", R"html(<a id="go" href="/target" download="news.html">go</a>)html",
-                        "document.getElementById('go').click()", {"http://SERVER/target"}},
-        LaterNavigation{"MailLink", R"html(<a id="go" href="mailto:news@example.com">mail</a>)html",
-                        "document.getElementById('go').click()", {"mailto:news@example.com"}},
+                        "document.getElementById('b').click()",
+                        {"http://SERVER/target"}},
+        LaterNavigation{"DownloadLink",
+                        R"html(<a id="go" href="/target" download="news.html">go</a>)html",
+                        "document.getElementById('go').click()",
+                        {"http://SERVER/target"}},
+        LaterNavigation{"MailLink",
+                        R"html(<a id="go" href="mailto:news@example.com">mail</a>)html",
+                        "document.getElementById('go').click()",
+                        {"mailto:news@example.com"}},
         // The engine writes the scheme in small letters; the address stays whole.
-        LaterNavigation{"CapitalScheme", R"html(<a id="go" href="HTTP://SERVER/Target?A=B">go</a>)html",
-                        "document.getElementById('go').click()", {"http://SERVER/Target?A=B"}}),
+        LaterNavigation{"CapitalScheme",
+                        R"html(<a id="go" href="HTTP://SERVER/Target?A=B">go</a>)html",
+                        "document.getElementById('go').click()",
+                        {"http://SERVER/Target?A=B"}}),
     [](const ::testing::TestParamInfo<LaterNavigation>& info) { return std::string(info.param.name); });
 
 // Scripts that are not navigations, and pop-ups the engine blocks, ask
@@ -591,8 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unreachable{"MissingFile",
                     [](const PageServer&) { return std::string("file:///nonexistent/launcher/page.html"); }},
         Unreachable{"UnknownHost", [](const PageServer&) { return std::string("http://launcher.invalid/"); }},
-        Unreachable{"UnshowableAnswer",
-                    [](const PageServer& server) { return server.Url("/archive.zip"); }}),
+        Unreachable{"UnshowableAnswer", [](const PageServer& server) { return server.Url("/archive.zip"); }}),
     [](const ::testing::TestParamInfo<Unreachable>& info) { return std::string(info.param.name); });
 
 // Whatever the launcher page's server answers, nothing is saved to disk.
@@ -633,19 +640,21 @@ TEST_F(WebKitViewTest, ADownloadStartedInTheViewIsCancelled)
 
     WebKitDownload* download = webkit_web_view_download_uri(view_, server_.Url("/archive.zip").c_str());
     g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, Outcome* o) {
-        o->cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-    }), &outcome);
-    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, Outcome* o) { o->ended = true; }),
+                         o->cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                        WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+                     }),
                      &outcome);
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, Outcome* o) { o->ended = true; }), &outcome);
     g_signal_connect(download, "created-destination",
                      G_CALLBACK(+[](WebKitDownload*, const char*, Outcome* o) { o->fileCreated = true; }), &outcome);
     // Should the download go on after all, it goes to a folder of the test's.
     gchar* folder = g_dir_make_tmp("tolv-download-XXXXXX", nullptr);
     const std::string destination = std::string(folder) + "/archive.zip";
     g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, const char*, gpointer file) {
-        webkit_download_set_destination(d, static_cast<const std::string*>(file)->c_str());
-        return TRUE;
-    }), const_cast<std::string*>(&destination));
+                         webkit_download_set_destination(d, static_cast<const std::string*>(file)->c_str());
+                         return TRUE;
+                     }),
+                     const_cast<std::string*>(&destination));
     RunUntil([&] { return outcome.ended; });
 
     EXPECT_TRUE(outcome.cancelled);
@@ -681,8 +690,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     PrivateDisplay display;
     // No WEBKIT_DISABLE_COMPOSITING_MODE: the views paint without GPU
     // compositing by their own setting, which the tests are to see.

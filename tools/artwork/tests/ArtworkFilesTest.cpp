@@ -27,7 +27,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadPath(const std::string& path) {
+Bytes ReadPath(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -37,7 +38,8 @@ Bytes ReadFile(const std::string& name) { return ReadPath(std::string(TOLV_ARTWO
 
 // Where the window lays its controls out: its stored description, the one
 // source of every place and size the pictures must fit.
-const forms::TStoredLayout& Window() {
+const forms::TStoredLayout& Window()
+{
     static const forms::TStoredLayout layout = [] {
         const Bytes text = ReadPath(TOLV_MAIN_FORM);
         return forms::ReadStoredLayout(std::string(text.begin(), text.end()));
@@ -45,15 +47,17 @@ const forms::TStoredLayout& Window() {
     return layout;
 }
 
-uint16_t U16(const Bytes& b, size_t at) {
+uint16_t U16(const Bytes& b, size_t at)
+{
     if (at + 2 > b.size()) throw std::out_of_range("read past the end");
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-uint32_t U32(const Bytes& b, size_t at) {
+uint32_t U32(const Bytes& b, size_t at)
+{
     if (at + 4 > b.size()) throw std::out_of_range("read past the end");
-    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
-           static_cast<uint32_t>(b[at + 3]) << 24;
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 int32_t I32(const Bytes& b, size_t at) { return static_cast<int32_t>(U32(b, at)); }
@@ -85,7 +89,8 @@ struct JpegFrame {
 };
 
 // Walks the marker segments up to the start of the scan.
-JpegFrame ReadJpegFrame(const Bytes& b) {
+JpegFrame ReadJpegFrame(const Bytes& b)
+{
     if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) throw std::runtime_error("no JPEG start marker");
     JpegFrame frame;
     size_t at = 2;
@@ -115,7 +120,8 @@ JpegFrame ReadJpegFrame(const Bytes& b) {
 }
 
 // Decodes as the launcher does: libjpeg, RGB out, the accurate integer DCT.
-Picture DecodeJpeg(const Bytes& bytes) {
+Picture DecodeJpeg(const Bytes& bytes)
+{
     jpeg_decompress_struct info{};
     platform::jpeg::ErrorJump error;
     platform::jpeg::InstallErrorJump(info, error);
@@ -136,14 +142,16 @@ Picture DecodeJpeg(const Bytes& bytes) {
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
-        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(Rgb{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(Rgb{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return picture;
 }
 
-const Picture& Background() {
+const Picture& Background()
+{
     static const Picture background = DecodeJpeg(ReadFile("background.jpg"));
     return background;
 }
@@ -158,7 +166,8 @@ struct Bitmap {
     Picture picture;
 };
 
-Bitmap ReadBmp(const Bytes& b) {
+Bitmap ReadBmp(const Bytes& b)
+{
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') throw std::runtime_error("no BM signature");
     if (U32(b, 2) != b.size()) throw std::runtime_error("file size field does not match the file");
     if (U32(b, 14) != 40) throw std::runtime_error("not a BITMAPINFOHEADER");
@@ -189,12 +198,13 @@ struct ButtonSpec {
     std::vector<const char*> looks;
 };
 
-const std::vector<ButtonSpec>& Buttons() {
+const std::vector<ButtonSpec>& Buttons()
+{
     static const std::vector<ButtonSpec> buttons = [] {
         const std::pair<const char*, std::vector<const char*>> looks[] = {
-            {"btnPlay", {"normal", "hover", "down"}},    {"btnExit", {"normal", "hover", "down"}},
+            {"btnPlay", {"normal", "hover", "down"}},     {"btnExit", {"normal", "hover", "down"}},
             {"btnMinimize", {"normal", "hover", "down"}}, {"btnSystem", {"normal", "hover"}},
-            {"btnOptions", {"normal", "hover", "down"}}, {"btnRealm", {"normal", "hover", "down"}},
+            {"btnOptions", {"normal", "hover", "down"}},  {"btnRealm", {"normal", "hover", "down"}},
             {"btnSupport", {"normal", "hover", "down"}},
         };
         std::vector<ButtonSpec> specs;
@@ -207,11 +217,13 @@ const std::vector<ButtonSpec>& Buttons() {
     return buttons;
 }
 
-Picture ReadButton(const std::string& name, const std::string& look) {
+Picture ReadButton(const std::string& name, const std::string& look)
+{
     return ReadBmp(ReadFile(name + "_" + look + ".bmp")).picture;
 }
 
-Picture Cut(const Picture& from, int left, int top, int width, int height) {
+Picture Cut(const Picture& from, int left, int top, int width, int height)
+{
     Picture out{width, height, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) out.pixels.push_back(from.At(left + x, top + y));
@@ -219,7 +231,8 @@ Picture Cut(const Picture& from, int left, int top, int width, int height) {
     return out;
 }
 
-double MeanDifference(const Picture& a, const Picture& b) {
+double MeanDifference(const Picture& a, const Picture& b)
+{
     double sum = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
         sum += std::abs(a.pixels[i].r - b.pixels[i].r) + std::abs(a.pixels[i].g - b.pixels[i].g) +
@@ -228,7 +241,8 @@ double MeanDifference(const Picture& a, const Picture& b) {
     return sum / (3.0 * a.pixels.size());
 }
 
-double Brightness(const Picture& p) {
+double Brightness(const Picture& p)
+{
     double sum = 0;
     for (const Rgb& c : p.pixels) sum += 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
     return sum / p.pixels.size();
@@ -245,7 +259,8 @@ struct IconImage {
     std::vector<bool> masked;    // AND mask: true = transparent
 };
 
-IconImage ReadIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, int entryHeight, int entryBits) {
+IconImage ReadIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, int entryHeight, int entryBits)
+{
     if (U32(b, at) != 40) throw std::runtime_error("icon image is not a BITMAPINFOHEADER bitmap");
     IconImage image;
     image.width = I32(b, at + 4);
@@ -254,7 +269,8 @@ IconImage ReadIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, 
     if (image.width != entryWidth || image.height != entryHeight || image.bits != entryBits) {
         throw std::runtime_error("icon directory and image header disagree");
     }
-    if (I32(b, at + 8) != 2 * entryHeight || U32(b, at + 16) != 0) throw std::runtime_error("bad height or compression");
+    if (I32(b, at + 8) != 2 * entryHeight || U32(b, at + 16) != 0)
+        throw std::runtime_error("bad height or compression");
     size_t p = at + 40;
     std::vector<Rgb> palette;
     if (image.bits == 8) {
@@ -292,7 +308,8 @@ IconImage ReadIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, 
     return image;
 }
 
-std::vector<IconImage> ReadIcon(const Bytes& b) {
+std::vector<IconImage> ReadIcon(const Bytes& b)
+{
     if (U16(b, 0) != 0 || U16(b, 2) != 1) throw std::runtime_error("not an icon file");
     const int count = U16(b, 4);
     std::vector<IconImage> images;
@@ -309,12 +326,14 @@ std::vector<IconImage> ReadIcon(const Bytes& b) {
     return images;
 }
 
-const std::vector<IconImage>& Icon() {
+const std::vector<IconImage>& Icon()
+{
     static const std::vector<IconImage> icon = ReadIcon(ReadFile("MAINICON.ico"));
     return icon;
 }
 
-const IconImage& IconAt(int size, int bits) {
+const IconImage& IconAt(int size, int bits)
+{
     for (const IconImage& image : Icon()) {
         if (image.width == size && image.bits == bits) return image;
     }
@@ -323,7 +342,8 @@ const IconImage& IconAt(int size, int bits) {
 
 // ================================================================ tests
 
-TEST(BackgroundPicture, IsABaselineJpegAtFullColourResolution) {
+TEST(BackgroundPicture, IsABaselineJpegAtFullColourResolution)
+{
     const JpegFrame frame = ReadJpegFrame(ReadFile("background.jpg"));
     EXPECT_EQ(frame.frameMarkers, std::vector<uint8_t>{0xC0}) << "one baseline frame, not progressive or extended";
     EXPECT_EQ(frame.precision, 8);
@@ -332,12 +352,14 @@ TEST(BackgroundPicture, IsABaselineJpegAtFullColourResolution) {
     EXPECT_EQ(frame.sampling, (std::vector<uint8_t>{0x11, 0x11, 0x11})) << "three components, none subsampled";
 }
 
-TEST(BackgroundPicture, DecodesToTheWindowSize) {
+TEST(BackgroundPicture, DecodesToTheWindowSize)
+{
     EXPECT_EQ(Background().width, Window().clientWidth);
     EXPECT_EQ(Background().height, Window().clientHeight);
 }
 
-TEST(BackgroundPicture, LeavesTheTitleAreaDarkForTheWhiteTitleText) {
+TEST(BackgroundPicture, LeavesTheTitleAreaDarkForTheWhiteTitleText)
+{
     // The title is drawn in white over the title label at run time; any
     // bright spot there would swallow letters.
     const forms::TStoredPlace& label = Window().Control("lblTitle");
@@ -347,7 +369,8 @@ TEST(BackgroundPicture, LeavesTheTitleAreaDarkForTheWhiteTitleText) {
     EXPECT_LT(brightest, 100.0);
 }
 
-TEST(BackgroundPicture, FramesTheNewsPanelInTheMarginsTheBrowserLeaves) {
+TEST(BackgroundPicture, FramesTheNewsPanelInTheMarginsTheBrowserLeaves)
+{
     // The browser covers the news panel's box; the frame around it must
     // show in the columns it leaves at each side and in the three rows below.
     // A frame line stands out from the dark panel next to it.
@@ -374,7 +397,8 @@ TEST(BackgroundPicture, FramesTheNewsPanelInTheMarginsTheBrowserLeaves) {
     }
 }
 
-TEST(ButtonPictures, AreUncompressed24BitBitmapsOfTheButtonSize) {
+TEST(ButtonPictures, AreUncompressed24BitBitmapsOfTheButtonSize)
+{
     for (const ButtonSpec& button : Buttons()) {
         for (const char* look : button.looks) {
             const std::string file = std::string(button.name) + "_" + look + ".bmp";
@@ -388,7 +412,8 @@ TEST(ButtonPictures, AreUncompressed24BitBitmapsOfTheButtonSize) {
     }
 }
 
-TEST(ButtonPictures, EveryLookOfAButtonDiffersFromItsOtherLooks) {
+TEST(ButtonPictures, EveryLookOfAButtonDiffersFromItsOtherLooks)
+{
     for (const ButtonSpec& button : Buttons()) {
         for (size_t i = 0; i < button.looks.size(); ++i) {
             for (size_t j = i + 1; j < button.looks.size(); ++j) {
@@ -402,7 +427,8 @@ TEST(ButtonPictures, EveryLookOfAButtonDiffersFromItsOtherLooks) {
     }
 }
 
-TEST(ButtonPictures, HoverIsBrighterAndPressedIsDarkerWhereTheLookSaysSo) {
+TEST(ButtonPictures, HoverIsBrighterAndPressedIsDarkerWhereTheLookSaysSo)
+{
     const struct {
         const char* name;
         const char* brighter;
@@ -420,45 +446,51 @@ TEST(ButtonPictures, HoverIsBrighterAndPressedIsDarkerWhereTheLookSaysSo) {
     }
 }
 
-TEST(ButtonPictures, CaptionButtonsNormalLookIsTheBackgroundToThePixel) {
+TEST(ButtonPictures, CaptionButtonsNormalLookIsTheBackgroundToThePixel)
+{
     // The close and minimise buttons sit on the title strip; their normal
     // pictures must be exactly what the decoded background shows there.
     for (const char* name : {"btnExit", "btnMinimize"}) {
         for (const ButtonSpec& button : Buttons()) {
             if (std::string(button.name) != name) continue;
             SCOPED_TRACE(name);
-            EXPECT_EQ(ReadButton(name, "normal"), Cut(Background(), button.left, button.top, button.width, button.height));
+            EXPECT_EQ(ReadButton(name, "normal"),
+                      Cut(Background(), button.left, button.top, button.width, button.height));
         }
     }
 }
 
-TEST(ButtonPictures, BackgroundShowsEachButtonsNormalFaceAtItsPlace) {
+TEST(ButtonPictures, BackgroundShowsEachButtonsNormalFaceAtItsPlace)
+{
     // So that the window looks whole under and around its buttons: the
     // face in the background differs from the picture only by the JPEG's
     // rounding, while the same face a step or two to the side would not.
     for (const ButtonSpec& button : Buttons()) {
         SCOPED_TRACE(button.name);
         const Picture normal = ReadButton(button.name, "normal");
-        const double atPlace = MeanDifference(normal, Cut(Background(), button.left, button.top, button.width, button.height));
-        const double shifted =
-            MeanDifference(normal, Cut(Background(), button.left + 2, button.top + 1, button.width, button.height));
+        const double atPlace = MeanDifference(normal,
+                                              Cut(Background(), button.left, button.top, button.width, button.height));
+        const double shifted = MeanDifference(
+            normal, Cut(Background(), button.left + 2, button.top + 1, button.width, button.height));
         EXPECT_LT(atPlace, 6.0);
         EXPECT_GT(shifted, std::max(10.0, 4.0 * atPlace));
     }
 }
 
-TEST(ProgramIcon, HoldsThreeSizesAtThreeDepths) {
+TEST(ProgramIcon, HoldsThreeSizesAtThreeDepths)
+{
     std::multiset<std::pair<int, int>> found;
     for (const IconImage& image : Icon()) {
         EXPECT_EQ(image.width, image.height);
         found.insert({image.width, image.bits});
     }
-    const std::multiset<std::pair<int, int>> expected = {{48, 8}, {48, 24}, {48, 32}, {32, 8}, {32, 24},
-                                                         {32, 32}, {16, 8}, {16, 24}, {16, 32}};
+    const std::multiset<std::pair<int, int>> expected = {{48, 8},  {48, 24}, {48, 32}, {32, 8}, {32, 24},
+                                                         {32, 32}, {16, 8},  {16, 24}, {16, 32}};
     EXPECT_EQ(found, expected);
 }
 
-TEST(ProgramIcon, EveryImageIsARoundEmblemOnATransparentSquare) {
+TEST(ProgramIcon, EveryImageIsARoundEmblemOnATransparentSquare)
+{
     for (const IconImage& image : Icon()) {
         SCOPED_TRACE(std::to_string(image.width) + " px at " + std::to_string(image.bits) + " bits");
         const int n = image.width;
@@ -478,11 +510,13 @@ TEST(ProgramIcon, EveryImageIsARoundEmblemOnATransparentSquare) {
         // The mask agrees with the alpha channel, so old and new drawing
         // code show the same outline.
         if (image.bits != 32) continue;
-        for (size_t i = 0; i < image.alpha.size(); ++i) EXPECT_EQ(image.masked[i], image.alpha[i] < 128) << "pixel " << i;
+        for (size_t i = 0; i < image.alpha.size(); ++i)
+            EXPECT_EQ(image.masked[i], image.alpha[i] < 128) << "pixel " << i;
     }
 }
 
-TEST(ProgramIcon, LowerDepthsShowTheSameColoursAsTheFullColourImage) {
+TEST(ProgramIcon, LowerDepthsShowTheSameColoursAsTheFullColourImage)
+{
     for (int size : {48, 32, 16}) {
         const IconImage& full = IconAt(size, 32);
         for (int bits : {24, 8}) {
@@ -494,7 +528,8 @@ TEST(ProgramIcon, LowerDepthsShowTheSameColoursAsTheFullColourImage) {
                 ASSERT_EQ(lower.masked[i], full.masked[i]);
                 if (full.masked[i]) continue;
                 ++opaque;
-                error += std::abs(lower.colors[i].r - full.colors[i].r) + std::abs(lower.colors[i].g - full.colors[i].g) +
+                error += std::abs(lower.colors[i].r - full.colors[i].r) +
+                         std::abs(lower.colors[i].g - full.colors[i].g) +
                          std::abs(lower.colors[i].b - full.colors[i].b);
             }
             ASSERT_GT(opaque, size * size / 2);
