@@ -56,3 +56,15 @@ wine_run() {
 wine_path() {
     printf 'Z:%s' "$1" | tr '/' '\\'
 }
+
+# Where the journal says the window was shown: "left top".
+shown_at() { grep -P '^shown\t' "$1" | tail -n 1 | cut -f2,3 --output-delimiter=' '; }
+
+# Clicks the middle of a control of the window shown at (LEFT, TOP). Wine
+# takes the click where it last saw the pointer, so the pointer settles
+# first.
+click_control() {  # click_control LEFT TOP NAME
+    local x y
+    read -r x y < <(e2e_layout_centre "$3")
+    xdotool mousemove $(($1 + x)) $(($2 + y)) sleep 0.2 click 1
+}
