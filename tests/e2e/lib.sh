@@ -58,15 +58,15 @@
 # Set E2E_KEEP=1 to keep $E2E_TMP (logs, screenshots) after the run.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
-E2E_PIDS=()
+[[ -v E2E_PIDS ]] || E2E_PIDS=()
 
 e2e_fail() {
     echo "e2e: $*" >&2
     exit 1
 }
 
-E2E_PASSED=0
-E2E_FAILED=0
+E2E_PASSED=${E2E_PASSED:-0}
+E2E_FAILED=${E2E_FAILED:-0}
 
 check() {  # check WHAT ACTUAL EXPECTED
     if [[ "$2" == "$3" ]]; then

@@ -23,20 +23,20 @@ for entry in "${cases[@]}"; do
     mkdir -p "$dist"
     echo "kept" >"$dist/earlier.txt"
     if release "$dist" "$file"; then
-        check "$name: the release stops" false
+        check_that "$name: the release stops" false
         continue
     fi
-    check "$name: the message names the file, the line and the key" grep -qF -- "$file$expected" "$work/release.log" ||
+    check_that "$name: the message names the file, the line and the key" grep -qF -- "$file$expected" "$work/release.log" ||
         sed 's/^/  | /' "$work/release.log" >&2
-    check "$name: dist/ holds only what was there" same "$(ls -A "$dist")" "earlier.txt"
+    check_that "$name: dist/ holds only what was there" same "$(ls -A "$dist")" "earlier.txt"
 done
 
 # A brand file that is not there.
 rm -rf "$dist"
 if release "$dist" "$work/no-such-brand.ini"; then
-    check "missing file: the release stops" false
+    check_that "missing file: the release stops" false
 else
-    check "missing file: the message names the file" grep -qF "$work/no-such-brand.ini: no such brand file" "$work/release.log"
-    check "missing file: no dist/ is made" test ! -e "$dist"
+    check_that "missing file: the message names the file" grep -qF "$work/no-such-brand.ini: no such brand file" "$work/release.log"
+    check_that "missing file: no dist/ is made" test ! -e "$dist"
 fi
 finish

@@ -13,23 +13,22 @@
 # Usage: brand.sh ROOT WORK
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$root/tests/e2e/lib.sh"
 
 title="Eversong Vale 2.1.0.0"
 realm_list=$'set realmlist logon.eversong.example:3724\r\nset patchlist logon.eversong.example:3724\r\nset realmlistbn ""\r\nset portal eu\r'
 dist=$work/dist
 rm -rf "$dist"
 eversong_brand "$work/eversong.ini"
-if ! check "the release runs" release "$dist" "$work/eversong.ini"; then
+if ! check_that "the release runs" release "$dist" "$work/eversong.ini"; then
     cat "$work/release.log"
     finish
     exit
 fi
 
 base=eversong-vale-launcher-2.1.0
-check "the archives and sums are there by their names" same "$(cd "$dist" && ls | LC_ALL=C sort | tr '\n' ' ')" \
+check_that "the archives and sums are there by their names" same "$(cd "$dist" && ls | LC_ALL=C sort | tr '\n' ' ')" \
     "SHA256SUMS $base-linux-x86_64.tar.gz $base-windows-x64.zip $base-windows-x86.zip "
-check "SHA256SUMS holds the three archives and is right" sh -c "cd '$dist' && [ \$(wc -l <SHA256SUMS) -eq 3 ] && sha256sum -c --quiet SHA256SUMS"
+check_that "SHA256SUMS holds the three archives and is right" sh -c "cd '$dist' && [ \$(wc -l <SHA256SUMS) -eq 3 ] && sha256sum -c --quiet SHA256SUMS"
 
 unpacked=$work/unpacked
 rm -rf "$unpacked"
@@ -40,29 +39,29 @@ tar -xzf "$dist/$base-linux-x86_64.tar.gz" -C "$unpacked/linux"
 for a in x86 x64 linux; do
     program=Launcher.exe
     [[ $a == linux ]] && program=Launcher
-    check "$a: the archive holds $program, Launcher.ini and README.txt" \
+    check_that "$a: the archive holds $program, Launcher.ini and README.txt" \
         same "$(cd "$unpacked/$a" && ls | tr '\n' ' ')" "$program Launcher.ini README.txt "
-    check "$a: Launcher.ini holds the brand's options" grep -q "^RealmListURL=logon.eversong.example:3724" "$unpacked/$a/Launcher.ini"
-    check "$a: Launcher.ini holds the brand's title" grep -q "^LauncherTitle=Eversong Vale" "$unpacked/$a/Launcher.ini"
+    check_that "$a: Launcher.ini holds the brand's options" grep -q "^RealmListURL=logon.eversong.example:3724" "$unpacked/$a/Launcher.ini"
+    check_that "$a: Launcher.ini holds the brand's title" grep -q "^LauncherTitle=Eversong Vale" "$unpacked/$a/Launcher.ini"
 done
-check "the Linux README names the oldest glibc" grep -Eq 'glibc 2\.[0-9]+ or newer' "$unpacked/linux/README.txt"
-check "the Linux Launcher.ini shows the [Linux] section as an example" grep -q "^;\[Linux\]" "$unpacked/linux/Launcher.ini"
-check "the Linux README tells of the desktop entry" grep -q -- "--install-desktop-entry" "$unpacked/linux/README.txt"
-check "the Linux program is stripped" sh -c "file '$unpacked/linux/Launcher' | grep -q ', stripped'"
+check_that "the Linux README names the oldest glibc" grep -Eq 'glibc 2\.[0-9]+ or newer' "$unpacked/linux/README.txt"
+check_that "the Linux Launcher.ini shows the [Linux] section as an example" grep -q "^;\[Linux\]" "$unpacked/linux/Launcher.ini"
+check_that "the Linux README tells of the desktop entry" grep -q -- "--install-desktop-entry" "$unpacked/linux/README.txt"
+check_that "the Linux program is stripped" sh -c "file '$unpacked/linux/Launcher' | grep -q ', stripped'"
 
 check_pe="$root/tests/windows/check-pe.sh"
-check "x86: PE32, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x86/Launcher.exe" pei-i386
-check "x64: PE32+, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x64/Launcher.exe" pei-x86-64
+check_that "x86: PE32, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x86/Launcher.exe" pei-i386
+check_that "x64: PE32+, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x64/Launcher.exe" pei-x86-64
 for a in x86 x64; do
     exe=$unpacked/$a/Launcher.exe
-    check "$a: at most 1.5 MB" test "$(stat -c %s "$exe")" -le 1572864
-    check "$a: no symbols" sh -c "x86_64-w64-mingw32-objdump -t '$exe' | grep -qx 'no symbols'"
-    check "$a: no link time in the header" sh -c "x86_64-w64-mingw32-objdump -p '$exe' | grep -q '^Time/Date.*Jan  1 .*1970\\|^Time/Date.*00000000'"
+    check_that "$a: at most 1.5 MB" test "$(stat -c %s "$exe")" -le 1572864
+    check_that "$a: no symbols" sh -c "x86_64-w64-mingw32-objdump -t '$exe' | grep -qx 'no symbols'"
+    check_that "$a: no link time in the header" sh -c "x86_64-w64-mingw32-objdump -p '$exe' | grep -q '^Time/Date.*Jan  1 .*1970\\|^Time/Date.*00000000'"
     # exiftool reads the version resource on its own.
-    check "$a: exiftool: product name" same "$(exiftool -s3 -ProductName "$exe")" "Eversong Vale Launcher"
-    check "$a: exiftool: product version" same "$(exiftool -s3 -ProductVersion "$exe")" "2.1.0.0"
-    check "$a: exiftool: file version" same "$(exiftool -s3 -FileVersionNumber "$exe")" "2.1.0.0"
-    check "$a: exiftool: company" same "$(exiftool -s3 -CompanyName "$exe")" "Eversong Vale"
+    check_that "$a: exiftool: product name" same "$(exiftool -s3 -ProductName "$exe")" "Eversong Vale Launcher"
+    check_that "$a: exiftool: product version" same "$(exiftool -s3 -ProductVersion "$exe")" "2.1.0.0"
+    check_that "$a: exiftool: file version" same "$(exiftool -s3 -FileVersionNumber "$exe")" "2.1.0.0"
+    check_that "$a: exiftool: company" same "$(exiftool -s3 -CompanyName "$exe")" "Eversong Vale"
 done
 
 # A game folder without a settings file; Wow.exe is the brand's own program.
@@ -99,15 +98,15 @@ linux_run() {
     e2e_start_wm
     e2e_spawn env -C "$game" "$game/Launcher"
     wid=$(e2e_wait_window_pid "$E2E_LAST_PID" 60)
-    check "Linux: the window is shown" test -n "$wid" || return
+    check_that "Linux: the window is shown" test -n "$wid" || return
     name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F '$title'")
-    check "Linux: the window's title is the brand's" same "$name" "$title"
-    check "Linux: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
+    check_that "Linux: the window's title is the brand's" same "$name" "$title"
+    check_that "Linux: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
     sleep 3
     read -r left top w h <<<"$(e2e_window_geometry "$wid")"
     e2e_screenshot "$work/linux-window.png"
     echo "  screenshot: $work/linux-window.png"
-    check "Linux: the window shows the brand's artwork" artwork_is_brand "$work/linux-window.png" "$left" "$top"
+    check_that "Linux: the window shows the brand's artwork" artwork_is_brand "$work/linux-window.png" "$left" "$top"
     e2e_cleanup
 }
 
@@ -119,13 +118,13 @@ wine_run_case() (
     (cd "$game" && exec "$WINE64" "$game/Launcher.exe" >/dev/null 2>&1) &
     local pid=$!
     wid=$(e2e_poll 120 "the launcher's window under Wine" sh -c "xdotool search --onlyvisible --name '^$title\$' | tail -n 1")
-    check "Wine: a window with the brand's title is shown" test -n "$wid" || { kill $pid; return; }
-    check "Wine: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
+    check_that "Wine: a window with the brand's title is shown" test -n "$wid" || { kill $pid; return; }
+    check_that "Wine: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
     sleep 3
     read -r left top w h <<<"$(e2e_window_geometry "$wid")"
     import -display "$DISPLAY" -window root "$work/wine-window.png"
     echo "  screenshot: $work/wine-window.png"
-    check "Wine: the window shows the brand's artwork" artwork_is_brand "$work/wine-window.png" "$left" "$top"
+    check_that "Wine: the window shows the brand's artwork" artwork_is_brand "$work/wine-window.png" "$left" "$top"
     kill $pid 2>/dev/null
     echo "$passes $failures" >"$work/wine-counts"
 )

@@ -7,18 +7,17 @@
 # Usage: builtin.sh ROOT WORK
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$root/tests/e2e/lib.sh"
 
 dist=$work/dist
 rm -rf "$dist"
-if ! check "the release runs" release "$dist"; then
+if ! check_that "the release runs" release "$dist"; then
     cat "$work/release.log"
     finish
     exit
 fi
 version=$(sed -n 's/^project(TolvendrikLauncher VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 base=tolvendrik-launcher-$version
-check "the archives are named after Tolvendrik and the project's version" \
+check_that "the archives are named after Tolvendrik and the project's version" \
     same "$(cd "$dist" && ls | LC_ALL=C sort | tr '\n' ' ')" \
     "SHA256SUMS $base-linux-x86_64.tar.gz $base-windows-x64.zip $base-windows-x86.zip "
 
@@ -28,9 +27,9 @@ mkdir -p "$unpacked"/{x64,linux}
 unzip -q "$dist/$base-windows-x64.zip" -d "$unpacked/x64"
 tar -xzf "$dist/$base-linux-x86_64.tar.gz" -C "$unpacked/linux"
 expected_ini=$'[Options]\r\nLauncherTitle=Tolvendrik\r\nRealmListURL=tolvendrik.com\r\nLauncherURL=http://tolvendrik.com/launcher.php\r\nOptionsURL=http://tolvendrik.com/index.php?module=create\r\nRealmURL=http://tolvendrik.com/index.php?module=online\r\nSupportURL=http://www.facebook.com/tolvendrik\r'
-check "Launcher.ini holds today's defaults" same "$(cat "$unpacked/x64/Launcher.ini")" "$expected_ini"
-check "exiftool: product name" same "$(exiftool -s3 -ProductName "$unpacked/x64/Launcher.exe")" "Tolvendrik Launcher"
-check "exiftool: file version" same "$(exiftool -s3 -FileVersion "$unpacked/x64/Launcher.exe")" "$version.0"
+check_that "Launcher.ini holds today's defaults" same "$(cat "$unpacked/x64/Launcher.ini")" "$expected_ini"
+check_that "exiftool: product name" same "$(exiftool -s3 -ProductName "$unpacked/x64/Launcher.exe")" "Tolvendrik Launcher"
+check_that "exiftool: file version" same "$(exiftool -s3 -FileVersion "$unpacked/x64/Launcher.exe")" "$version.0"
 
 game=$work/game
 rm -rf "$game"
@@ -42,10 +41,10 @@ e2e_start_x 1280x1024x24
 e2e_start_wm
 e2e_spawn env -C "$game" "$game/Launcher"
 wid=$(e2e_wait_window_pid "$E2E_LAST_PID" 60)
-if check "the window is shown" test -n "$wid"; then
+if check_that "the window is shown" test -n "$wid"; then
     name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F 'Tolvendrik $version.0'")
-    check "the title is Tolvendrik and the version" same "$name" "Tolvendrik $version.0"
-    check "the realm list is for tolvendrik.com" same "$(head -n 1 "$game/Data/enGB/realmlist.wtf")" $'set realmlist tolvendrik.com\r'
+    check_that "the title is Tolvendrik and the version" same "$name" "Tolvendrik $version.0"
+    check_that "the realm list is for tolvendrik.com" same "$(head -n 1 "$game/Data/enGB/realmlist.wtf")" $'set realmlist tolvendrik.com\r'
     sleep 3
     read -r left top w h <<<"$(e2e_window_geometry "$wid")"
     e2e_screenshot "$work/window.png"
@@ -56,6 +55,6 @@ if check "the window is shown" test -n "$wid"; then
     convert "$root/ui/artwork/generated/background.jpg" -crop "300x40+330+593" +repage "$work/foot-committed.png"
     distance=$(compare -metric RMSE "$work/foot.png" "$work/foot-committed.png" null: 2>&1 | sed 's/ .*//')
     echo "  distance of the foot to the committed artwork: $distance"
-    check "the window shows the committed artwork" awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
+    check_that "the window shows the committed artwork" awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
 fi
 finish

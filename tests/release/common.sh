@@ -1,4 +1,4 @@
-# Shared by the release tests: checks that count, the brand files, and a
+# Shared by the release tests: the harness's checks, the brand files, and a
 # run of scripts/release.sh into a folder of the test.
 #
 #   source "$(dirname "${BASH_SOURCE[0]}")/common.sh" ROOT WORK
@@ -7,26 +7,11 @@ root=$(realpath "${1:?repository root}")
 work=${2:?work folder}
 mkdir -p "$work"
 work=$(realpath "$work")
-passes=0
-failures=0
-
-check() {  # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-        echo "ok: $what"
-    else
-        failures=$((failures + 1))
-        echo "FAIL: $what" >&2
-        return 1
-    fi
-}
+# The checks and their count are the end-to-end harness's (check_that,
+# e2e_summary).
+source "$root/tests/e2e/lib.sh"
 same() { [[ $1 == "$2" ]] || { printf '  expected: %q\n  actual:   %q\n' "$2" "$1" >&2; return 1; }; }
-finish() {
-    echo "$passes passed, $failures failed"
-    [[ $failures -eq 0 ]]
-}
+finish() { e2e_summary; }
 
 # The release runs of a test go to its own dist folder.
 release() {  # release DIST [BRAND_FILE]: the script's output in $work/release.log

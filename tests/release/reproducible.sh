@@ -9,12 +9,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 rm -rf "$work/first" "$work/second"
 eversong_brand "$work/eversong.ini"
-check "the first run succeeds" release "$work/first" "$work/eversong.ini" || { cat "$work/release.log"; finish; exit; }
+check_that "the first run succeeds" release "$work/first" "$work/eversong.ini" || { cat "$work/release.log"; finish; exit; }
 rm -rf "${TOLV_RELEASE_BUILD_DIR:-$root/build/release}/brand-eversong"
-check "the second run succeeds" release "$work/second" "$work/eversong.ini" || { cat "$work/release.log"; finish; exit; }
-check "SHA256SUMS is written" test -s "$work/first/SHA256SUMS"
-check "both runs give the same SHA256SUMS" cmp "$work/first/SHA256SUMS" "$work/second/SHA256SUMS"
+check_that "the second run succeeds" release "$work/second" "$work/eversong.ini" || { cat "$work/release.log"; finish; exit; }
+check_that "SHA256SUMS is written" test -s "$work/first/SHA256SUMS"
+check_that "both runs give the same SHA256SUMS" cmp "$work/first/SHA256SUMS" "$work/second/SHA256SUMS"
 for f in "$work/first"/*.zip "$work/first"/*.tar.gz; do
-    check "$(basename "$f") is byte for byte the same" cmp "$f" "$work/second/$(basename "$f")"
+    check_that "$(basename "$f") is byte for byte the same" cmp "$f" "$work/second/$(basename "$f")"
 done
 finish
