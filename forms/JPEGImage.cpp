@@ -1,5 +1,7 @@
 #include "JPEGImage.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Canvas.h"
@@ -10,9 +12,35 @@ namespace forms {
 
 namespace {
 
-// Larger pictures than this are taken for damaged files rather than
-// allocated.
+// Larger pictures than these are taken for damaged files rather than
+// allocated. A few hundred bytes of JPEG can claim any size, and libjpeg
+// fills what the data leaves out, so the size alone decides what a file
+// costs: the area cap keeps one picture under 64 MiB of pixels, many times
+// the window's own 806 x 633.
 constexpr JDIMENSION kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 4096u * 4096u;
+
+// A progressive file is decoded scan by scan over the whole picture, and a
+// scan can be a few bytes long. Real encoders write about ten; a file with
+// many more is refused before its scans add up to minutes.
+constexpr int kMaxScans = 100;
+
+// Watches the scans as libjpeg reads them and jumps out of a file that has
+// too many. Lives beside the error jump, inside the decoder's frame.
+struct ScanWatch {
+    jpeg_progress_mgr manager{};
+    platform::jpeg::ErrorJump* errors = nullptr;
+};
+
+void WatchScans(j_common_ptr codec)
+{
+    auto* self = reinterpret_cast<ScanWatch*>(codec->progress);
+    auto* info = reinterpret_cast<j_decompress_ptr>(codec);
+    if (info->input_scan_number > kMaxScans) {
+        std::snprintf(self->errors->message, sizeof self->errors->message, "more than %d scans", kMaxScans);
+        std::longjmp(self->errors->jump, 1);
+    }
+}
 
 // Decodes into `out`; returns false with `error` filled on failure.
 bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& error)
@@ -23,16 +51,21 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     jpeg_decompress_struct info{};
     platform::jpeg::ErrorJump errors;
     platform::jpeg::InstallErrorJump(info, errors, platform::jpeg::Warnings::Ignored);
+    ScanWatch scans;
+    scans.manager.progress_monitor = WatchScans;
+    scans.errors = &errors;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         error = errors.message;
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &scans.manager;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
-    if (info.image_width > kMaxSide || info.image_height > kMaxSide) {
+    if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
+        std::uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
         error = "picture too large";
         return false;
