@@ -126,7 +126,9 @@ GTK 3, WebKitGTK 4.1 and libjpeg-turbo.
   Fedora:          sudo dnf install gtk3 webkit2gtk4.1 libjpeg-turbo
   Arch:            sudo pacman -S gtk3 webkit2gtk-4.1 libjpeg-turbo
 
-The libraries it loads: $needed.
+The libraries it loads at start: $needed. It loads
+libwebkit2gtk-4.1.so.0 once its window is open; without WebKitGTK it still
+works, with an empty news panel.
 
 Play starts Wow.exe with Wine: the wine command must be installed (Debian,
 Ubuntu: wine; Fedora: wine; Arch: wine).

@@ -3,7 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <string>
+
+#include "platform/linux/WebKitLibrary.h"
 
 namespace platform::linux_gtk {
 
@@ -35,17 +38,17 @@ constexpr GdkRGBA kEmptyPanelColour{0.06, 0.05, 0.04, 1.0};
 // Pages that set no background of their own expect white beneath them.
 constexpr GdkRGBA kPageDefaultColour{1.0, 1.0, 1.0, 1.0};
 
-const char* RequestAddress(WebKitNavigationAction* action)
+const char* RequestAddress(const WebKitCalls& webkit, WebKitNavigationAction* action)
 {
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    WebKitURIRequest* request = webkit.webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit.webkit_uri_request_get_uri(request) : nullptr;
     return uri != nullptr ? uri : "";
 }
 
 class WebKitBrowserView final : public platform::BrowserView {
 public:
-    WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events,
-                      bool compositing);
+    WebKitBrowserView(const WebKitCalls& webkit, GtkFixed* container, const platform::Rect& bounds,
+                      platform::BrowserEvents& events, bool compositing);
     ~WebKitBrowserView() override;
 
     WebKitBrowserView(const WebKitBrowserView&) = delete;
@@ -65,8 +68,10 @@ private:
 
     void DecideNavigation(WebKitPolicyDecision* decision);
     void DecideNewWindow(WebKitPolicyDecision* decision);
-    static void DecideResponse(WebKitPolicyDecision* decision);
+    void DecideResponse(WebKitPolicyDecision* decision);
+    WebKitWebView* View() const { return reinterpret_cast<WebKitWebView*>(view_.get()); }
 
+    const WebKitCalls& webkit_;
     platform::BrowserEvents& events_;
     GObjectRef<WebKitWebContext> context_;
     GObjectRef<GtkWidget> view_;
@@ -74,33 +79,34 @@ private:
 
 // A context of its own that keeps cookies, caches and storage in memory
 // only: the launcher leaves nothing behind between runs.
-WebKitWebContext* NewEphemeralContext()
+WebKitWebContext* NewEphemeralContext(const WebKitCalls& webkit)
 {
-    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    WebKitWebContext* context = webkit.webkit_web_context_new_ephemeral();
     // One page, shown once: a memory cache for back and forward is wasted.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit.webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
 }
 
-WebKitBrowserView::WebKitBrowserView(GtkFixed* container, const platform::Rect& bounds, platform::BrowserEvents& events,
-                                     bool compositing)
-    : events_(events),
-      context_(NewEphemeralContext()),
-      view_(GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_context(context_.get()))))
+WebKitBrowserView::WebKitBrowserView(const WebKitCalls& webkit, GtkFixed* container, const platform::Rect& bounds,
+                                     platform::BrowserEvents& events, bool compositing)
+    : webkit_(webkit),
+      events_(events),
+      context_(NewEphemeralContext(webkit)),
+      view_(GTK_WIDGET(g_object_ref_sink(webkit.webkit_web_view_new_with_context(context_.get()))))
 {
     GtkWidget* view = view_.get();
 
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    WebKitSettings* settings = webkit.webkit_web_view_get_settings(View());
     // Scripts may still open windows from a click (those are handed on like
     // links); pop-ups without one stay blocked.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit.webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     // The engine's GPU compositing leaves the view blank with a range of
     // drivers and compositors, and its GL contexts cost much of the tree's
     // memory; a static page gains nothing from it. The engine still honours
     // the policy (and it is set before the first load, when it is cheapest).
-    webkit_settings_set_hardware_acceleration_policy(
+    webkit.webkit_settings_set_hardware_acceleration_policy(
         settings, compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kEmptyPanelColour);
+    webkit.webkit_web_view_set_background_color(View(), &kEmptyPanelColour);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicy), this);
     g_signal_connect(view, "create", G_CALLBACK(Create), this);
@@ -129,7 +135,7 @@ WebKitBrowserView::~WebKitBrowserView()
 
 void WebKitBrowserView::Navigate(const std::string& url)
 {
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_.get()), url.c_str());
+    webkit_.webkit_web_view_load_uri(View(), url.c_str());
 }
 
 gboolean WebKitBrowserView::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -139,28 +145,29 @@ gboolean WebKitBrowserView::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: browser->DecideNavigation(decision); return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: browser->DecideNewWindow(decision); return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: DecideResponse(decision); return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: browser->DecideResponse(decision); return TRUE;
     }
     return FALSE;
 }
 
 void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
 {
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_.webkit_navigation_policy_decision_get_navigation_action(
+        reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
     // WebKit asks again when the server answers with a redirect. That is
     // still the navigation that was let through, so it continues unasked;
     // otherwise a launcher page at a redirecting address would be stopped
     // halfway and leave the panel blank.
-    if (webkit_navigation_action_is_redirect(action)) {
-        webkit_policy_decision_use(decision);
+    if (webkit_.webkit_navigation_action_is_redirect(action)) {
+        webkit_.webkit_policy_decision_use(decision);
         return;
     }
-    if (events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action))) {
-        webkit_policy_decision_ignore(decision);
+    if (events_.BrowserBeforeNavigate(RequestAddress(webkit_, action),
+                                      webkit_.webkit_navigation_action_is_user_gesture(action))) {
+        webkit_.webkit_policy_decision_ignore(decision);
         return;
     }
-    webkit_policy_decision_use(decision);
+    webkit_.webkit_policy_decision_use(decision);
 }
 
 // A link or form that targets a new window. The view never opens a second
@@ -168,10 +175,11 @@ void WebKitBrowserView::DecideNavigation(WebKitPolicyDecision* decision)
 // address on) and then dropped, whatever they answer.
 void WebKitBrowserView::DecideNewWindow(WebKitPolicyDecision* decision)
 {
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action));
-    webkit_policy_decision_ignore(decision);
+    WebKitNavigationAction* action = webkit_.webkit_navigation_policy_decision_get_navigation_action(
+        reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+    events_.BrowserBeforeNavigate(RequestAddress(webkit_, action),
+                                  webkit_.webkit_navigation_action_is_user_gesture(action));
+    webkit_.webkit_policy_decision_ignore(decision);
 }
 
 // The answer to a navigation that was let through: shown when WebKit can show
@@ -179,12 +187,12 @@ void WebKitBrowserView::DecideNewWindow(WebKitPolicyDecision* decision)
 // a download, and the launcher writes no files of that kind.
 void WebKitBrowserView::DecideResponse(WebKitPolicyDecision* decision)
 {
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
-        webkit_policy_decision_use(decision);
+    auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
+    if (webkit_.webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_.webkit_policy_decision_use(decision);
         return;
     }
-    webkit_policy_decision_ignore(decision);
+    webkit_.webkit_policy_decision_ignore(decision);
 }
 
 // window.open from a click handler arrives here and not as a new-window
@@ -193,7 +201,8 @@ void WebKitBrowserView::DecideResponse(WebKitPolicyDecision* decision)
 GtkWidget* WebKitBrowserView::Create(WebKitWebView*, WebKitNavigationAction* action, gpointer self)
 {
     auto* browser = static_cast<WebKitBrowserView*>(self);
-    browser->events_.BrowserBeforeNavigate(RequestAddress(action), webkit_navigation_action_is_user_gesture(action));
+    browser->events_.BrowserBeforeNavigate(RequestAddress(browser->webkit_, action),
+                                           browser->webkit_.webkit_navigation_action_is_user_gesture(action));
     return nullptr;
 }
 
@@ -204,9 +213,10 @@ gboolean WebKitBrowserView::UserInput(GtkWidget*, GdkEvent*, gpointer self)
     return FALSE;
 }
 
-void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
 {
-    if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_set_background_color(view, &kPageDefaultColour);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        static_cast<WebKitBrowserView*>(self)->webkit_.webkit_web_view_set_background_color(view, &kPageDefaultColour);
 }
 
 // Returning TRUE keeps WebKit from loading its own error page into the panel:
@@ -218,9 +228,9 @@ gboolean WebKitBrowserView::LoadFailed(WebKitWebView*, WebKitLoadEvent, const gc
 
 // Downloads the page might still start (a context menu's "save" entries) are
 // stopped: nothing of the page is written to disk.
-void WebKitBrowserView::DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+void WebKitBrowserView::DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self)
 {
-    webkit_download_cancel(download);
+    static_cast<WebKitBrowserView*>(self)->webkit_.webkit_download_cancel(download);
 }
 
 // WebKitGTK starts its engine with the first view, which takes about as long
@@ -283,8 +293,17 @@ private:
         auto* deferred = static_cast<DeferredWebKitView*>(self);
         deferred->idleSource_ = 0;
         if (gtk_widget_in_destruction(deferred->container_.get())) return G_SOURCE_REMOVE;
-        deferred->view_ = std::make_unique<WebKitBrowserView>(GTK_FIXED(deferred->container_.get()), deferred->bounds_,
-                                                              deferred->events_, deferred->compositing_);
+        std::string error;
+        const WebKitCalls* webkit = LoadWebKit(error);
+        if (webkit == nullptr) {
+            // The rest of the window works without the page; the panel
+            // keeps the frame's empty look.
+            std::fprintf(stderr, "Launcher: no news page without WebKitGTK 4.1: %s\n", error.c_str());
+            return G_SOURCE_REMOVE;
+        }
+        deferred->view_ = std::make_unique<WebKitBrowserView>(*webkit, GTK_FIXED(deferred->container_.get()),
+                                                              deferred->bounds_, deferred->events_,
+                                                              deferred->compositing_);
         if (deferred->navigationWaiting_) {
             deferred->navigationWaiting_ = false;
             deferred->view_->Navigate(deferred->waitingURL_);

@@ -22,7 +22,9 @@
 #   written HTTP:// in capitals is handed on;
 # - no second window opens, and the launcher leaves no browser data behind;
 # - a launcher page that cannot be reached leaves a working window: the
-#   panel stays empty and Play still ends the launcher.
+#   panel stays empty and Play still ends the launcher;
+# - so does a desktop without WebKitGTK (E2E_NO_WEBKIT, a library that
+#   refuses to load it): the launcher says why on its standard error.
 #
 # Usage: news_panel.sh LAUNCHER WOW_EXE [SCREENSHOT]
 #        news_panel.sh --host NEWS_VIEW_HOST [SCREENSHOT]
@@ -100,14 +102,17 @@ printf '#!/bin/sh\necho started >>"%s"\n' "$game_log" >"$script_game"
 chmod +x "$script_game"
 
 # Starts the program on the launcher page at $1, with $2 as the game
-# (default: WOW_EXE); sets $pid and $wid.
+# (default: WOW_EXE) and the variables of panel_env added; sets $pid and $wid.
+# The program's standard error goes to $panel_stderr when that is set.
 run=0
+panel_env=()
+panel_stderr=
 start_panel() {
     local url=$1 game=${2:-${wow:-}} dir
     run=$((run + 1))
     # Painting without compositing is lighter and sooner; tests only.
     local environment=(HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
-        XDG_CACHE_HOME="$home/.cache" WEBKIT_DISABLE_COMPOSITING_MODE=1)
+        XDG_CACHE_HOME="$home/.cache" WEBKIT_DISABLE_COMPOSITING_MODE=1 "${panel_env[@]}")
     if [[ $mode == host ]]; then
         e2e_spawn env "${environment[@]}" "$program" "$url"
     else
@@ -116,7 +121,12 @@ start_panel() {
         cp "$program" "$dir/Launcher"
         cp "$game" "$dir/Wow.exe"
         printf '[Options]\nLauncherURL=%s\n' "$url" >"$dir/Launcher.ini"
-        e2e_spawn env -C "$E2E_TMP" "${environment[@]}" "$dir/Launcher"
+        if [[ -n $panel_stderr ]]; then
+            e2e_spawn sh -c 'out=$1; shift; exec "$@" 2>"$out"' sh "$panel_stderr" \
+                env -C "$E2E_TMP" "${environment[@]}" "$dir/Launcher"
+        else
+            e2e_spawn env -C "$E2E_TMP" "${environment[@]}" "$dir/Launcher"
+        fi
     fi
     pid=$E2E_LAST_PID
     wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window for $url"
@@ -329,5 +339,24 @@ for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launche
     stop_panel
 done
 check "nothing was handed on for unreachable pages" "$(cat "$handoffs")" ""
+
+# --- A desktop without WebKitGTK ----------------------------------------------
+if [[ $mode == launcher && -n ${E2E_NO_WEBKIT:-} ]]; then
+    panel_env=(LD_PRELOAD="$E2E_NO_WEBKIT")
+    panel_stderr="$E2E_TMP/no-webkit.err"
+    requests_before=$(wc -l <"$server_log")
+    start_panel "$origin/demo/" "$script_game"
+    e2e_poll 20 "the launcher's word on the missing engine" grep -q 'WebKitGTK' "$panel_stderr" >/dev/null
+    check "without WebKitGTK: the launcher says why there is no page" \
+        "$(grep -c '^Launcher: no news page without WebKitGTK 4.1: ' "$panel_stderr")" 1
+    check "without WebKitGTK: the launcher runs on" "$(e2e_alive "$pid")" yes
+    check "without WebKitGTK: no page was asked for" "$(wc -l <"$server_log")" "$requests_before"
+    xdotool mousemove --window "$wid" $(e2e_layout_centre btnPlay) click 1
+    check "without WebKitGTK: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
+    check "without WebKitGTK: Play started the game" "$(e2e_poll 5 "the game" cat "$game_log")" started
+    stop_panel
+    panel_env=()
+    panel_stderr=
+fi
 
 e2e_summary
