@@ -1,5 +1,6 @@
 #include "JPEGImage.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,16 @@ void WatchScans(j_common_ptr codec)
     }
 }
 
+// A surface pixel is 0xAARRGGBB, on a little-endian machine the bytes B, G,
+// R, A: libjpeg-turbo writes that layout itself and saves a pass over every
+// pixel.
+#ifdef JCS_EXTENSIONS
+constexpr bool kDirectOutput = std::endian::native == std::endian::little;
+#else
+constexpr bool kDirectOutput = false;
+#define JCS_EXT_BGRA JCS_RGB
+#endif
+
 // Decodes into `out`; returns false with `error` filled on failure.
 bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& error)
 {
@@ -63,7 +74,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     info.progress = &scans.manager;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = kDirectOutput ? JCS_EXT_BGRA : JCS_RGB;
     if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
         std::uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
@@ -72,6 +83,16 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     }
     jpeg_start_decompress(&info);
     out.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if constexpr (kDirectOutput) {
+        // Each row straight into the surface, its alpha set opaque by libjpeg.
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Row(static_cast<int>(info.output_scanline)));
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     // The row buffer belongs to the decoder and goes with it, also on a jump.
     JSAMPARRAY buffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                   info.output_width * info.output_components, 1);
