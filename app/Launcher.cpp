@@ -23,6 +23,7 @@
 #include "launcher/CommandLine.h"
 #include "launcher/Settings.h"
 #include "platform/linux/DesktopEntry.h"
+#include "ui/ArtworkAhead.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
         platform::Install(nullptr);
         return code;
     }
+    ui::ArtworkAhead artwork;
 #else
     (void)argc;
     (void)argv;
@@ -132,6 +134,9 @@ int main(int argc, char** argv)
             return 1;
         }
         application.SetTitle(launcher::kApplicationTitle);
+#ifndef _WIN32
+        artwork.HandOver();
+#endif
         application.CreateForm(ui::frmMain);
         application.Run();
     }  // the application destroys the main window with its components
