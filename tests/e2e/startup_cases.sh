@@ -23,9 +23,12 @@
 #                           one a line
 #   screen_app_title PID    prints the application title as the system
 #                           shows it, once the main window is on screen
-# What only the journal tells (a box's icon and text, the title before one
-# is composed, the end of the message loop) is then left out, each with a
-# line that says so.
+# and, where a program of the system can read it, may define
+#   screen_box_text CAPTION prints the text of the message box of that
+#                           caption
+# What only the journal tells (a box's icon, and its text where the system
+# gives it to no other program; the title before one is composed; the end of
+# the message loop) is then left out, each with a line that says so.
 
 realm_bytes() {  # realm_bytes HOST PORTAL
     printf 'set realmlist %s\r\nset patchlist %s\r\nset realmlistbn ""\r\nset portal %s\r\n' "$1" "$1" "$2"
@@ -82,12 +85,17 @@ seen_box_count() {  # how many message boxes there were (on the screen: are)
     fi
 }
 
-# A box of the expected icon, caption and text: on the screen only its
-# caption shows to a test.
+# A box of the expected icon, caption and text: on the screen its caption
+# shows to a test, and its text where the platform can read it.
 check_box() {  # check_box WHAT FLAGS CAPTION TEXT
     if seen_on_screen; then
         check "$1 caption" "$(xdotool getwindowname "$box_window" 2>/dev/null)" "$3"
-        not_seen "$1 icon and text"
+        if declare -F screen_box_text >/dev/null; then
+            check "$1 text" "$(screen_box_text "$3")" "$4"
+            not_seen "$1 icon"
+        else
+            not_seen "$1 icon and text"
+        fi
     else
         check "$1" "$(grep '^messagebox' "$journal")" "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$3" "$4")"
     fi

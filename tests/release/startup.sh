@@ -3,7 +3,8 @@
 # end-to-end tests run: the start-up cases every platform shares, on the
 # Linux program from its archive and, under Wine, on the 64-bit Launcher.exe
 # from its zip. Neither has the test journal, so the cases see them on the
-# screen; what only the journal would tell is left out, each with a line.
+# screen (under Wine a small program reads the boxes' text); what only the
+# journal would tell is left out, each with a line.
 # Usage: startup.sh ROOT WORK
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -32,6 +33,14 @@ if ! check_that "the stand-in game builds" cmake --build "$tree" --target demo_w
     exit
 fi
 wow=$tree/tools/demo/Wow.exe
+# What Wine's message boxes say, read by a program in the same Wine session.
+box_text=$work/BoxText.exe
+if ! check_that "the box reader builds" \
+    x86_64-w64-mingw32-gcc -Os -s -o "$box_text" "$root/tests/windows/BoxText.c" >"$work/boxtext.log" 2>&1; then
+    cat "$work/boxtext.log"
+    finish
+    exit
+fi
 
 timed() {  # timed COMMAND...: runs it and says how long it took
     local start=$SECONDS status
@@ -47,5 +56,5 @@ check_that "the start-up cases pass on the Linux release program" \
 echo "--- the 64-bit Launcher.exe under Wine"
 check_that "the start-up cases pass on the 64-bit release Launcher.exe under Wine" \
     timed env E2E_LAYOUT="$tree/ui/MainFormLayout.txt" \
-    bash "$root/tests/windows/run-e2e.sh" --release "$unpacked/x64/Launcher.exe" "$wow"
+    bash "$root/tests/windows/run-e2e.sh" --release "$unpacked/x64/Launcher.exe" "$wow" "$box_text"
 finish

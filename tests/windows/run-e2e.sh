@@ -8,19 +8,21 @@
 # xdotool where the form's layout ($E2E_LAYOUT) puts the controls, looks
 # with a screenshot.
 # Usage: run-e2e.sh <win64-build-dir> [<folder for the screenshot>]
-#        run-e2e.sh --release <Launcher.exe> <Wow.exe>
+#        run-e2e.sh --release <Launcher.exe> <Wow.exe> <BoxText.exe>
 # The second form runs the start-up cases alone, on a release Launcher.exe:
-# built without the test journal, it is seen on the screen.
+# built without the test journal, it is seen on the screen, and its message
+# boxes are read with BoxText.exe (built from BoxText.c).
 set -uo pipefail
-usage="usage: run-e2e.sh <win64-build-dir> [screenshot-folder] | --release <Launcher.exe> <Wow.exe>"
+usage="usage: run-e2e.sh <win64-build-dir> [screenshot-folder] | --release <Launcher.exe> <Wow.exe> <BoxText.exe>"
 here=$(cd "$(dirname "$0")" && pwd)
 startup_seen=journal
 if [[ ${1:-} == --release ]]; then
     startup_seen=screen
     launcher_exe=$(realpath "${2:?$usage}")
     wow_exe=$(realpath "${3:?$usage}")
+    box_text_exe=$(realpath "${4:?$usage}")
     build_dir=
-    needed=("$launcher_exe" "$wow_exe")
+    needed=("$launcher_exe" "$wow_exe" "$box_text_exe")
 else
     build_dir=$(cd "${1:?$usage}" && pwd)
     shot_dir=${2:-$build_dir}
@@ -105,6 +107,7 @@ screen_app_title() {
     w=$(wine_windows_of "$1" | awk '$2 == "1x1" { print $1; exit }')
     [[ -n $w ]] && xdotool getwindowname "$w"
 }
+screen_box_text() { wine_run 20 "$box_text_exe" "$1" | tr -d '\r'; }
 
 # --- The window: its place, its outline, the close button -------------------
 window_on_screen() {
