@@ -1,7 +1,8 @@
 # The launcher's start-up in temporary game folders, the same cases for
 # every platform: the title it composes, the realm list it writes, the box on
 # an incomplete game folder, a read-only realm list, and a second copy. Read
-# through the test journal the window system writes.
+# through the test journal the window system writes, or, for programs built
+# without it (the release programs), from the screen.
 #
 # Sourced after lib.sh by a platform's script, which defines first:
 #   launcher_program   the launcher to copy into each game folder
@@ -13,9 +14,91 @@
 #                      journal JOURNAL (an empty file; default
 #                      DIR/journal.log); sets $pid and $journal
 # and then calls run_startup_cases. Each game folder is $E2E_TMP/game-NAME.
+#
+# For a program without the journal the script sets startup_seen=screen and
+# defines how the screen shows what the journal would tell:
+#   screen_main_window PID  prints the id of PID's main window while it is
+#                           on screen (fails while it is not)
+#   screen_boxes PID        prints the ids of PID's message boxes on screen,
+#                           one a line
+#   screen_app_title PID    prints the application title as the system
+#                           shows it, once the main window is on screen
+# and, where a program of the system can read it, may define
+#   screen_box_text CAPTION prints the text of the message box of that
+#                           caption
+# What only the journal tells (a box's icon, and its text where the system
+# gives it to no other program; the title before one is composed; the end of
+# the message loop) is then left out, each with a line that says so.
 
 realm_bytes() {  # realm_bytes HOST PORTAL
     printf 'set realmlist %s\r\nset patchlist %s\r\nset realmlistbn ""\r\nset portal %s\r\n' "$1" "$1" "$2"
+}
+
+# --- What the cases see of the launcher ----------------------------------------
+seen_on_screen() { [[ ${startup_seen:-journal} == screen ]]; }
+
+not_seen() {  # not_seen WHAT
+    echo "skipped $1 (no journal in release programs)"
+}
+
+# The main window is shown; on the screen its id is left in $main_window.
+wait_shown() {  # wait_shown TIMEOUT
+    if seen_on_screen; then
+        main_window=$(e2e_poll "$1" "the main window of process $pid" screen_main_window "$pid")
+    else
+        e2e_wait_journal "$journal" '^shown\t' "$1"
+    fi
+}
+
+first_box() { screen_boxes "$1" | head -n 1; }
+
+# A message box is up; on the screen its id is left in $box_window.
+wait_box() {  # wait_box TIMEOUT
+    if seen_on_screen; then
+        box_window=$(e2e_poll "$1" "a message box of process $pid" first_box "$pid")
+    else
+        e2e_wait_journal "$journal" '^messagebox\t' "$1"
+    fi
+}
+
+seen_title() {  # the application title
+    if seen_on_screen; then
+        e2e_poll 5 "the application title of process $pid" screen_app_title "$pid"
+    else
+        e2e_journal_value "$journal" title
+    fi
+}
+
+seen_caption() {  # the main window's caption
+    if seen_on_screen; then
+        xdotool getwindowname "$main_window" 2>/dev/null
+    else
+        e2e_journal_value "$journal" caption
+    fi
+}
+
+seen_box_count() {  # how many message boxes there were (on the screen: are)
+    if seen_on_screen; then
+        screen_boxes "$pid" | grep -c .
+    else
+        grep -c '^messagebox' "$journal"
+    fi
+}
+
+# A box of the expected icon, caption and text: on the screen its caption
+# shows to a test, and its text where the platform can read it.
+check_box() {  # check_box WHAT FLAGS CAPTION TEXT
+    if seen_on_screen; then
+        check "$1 caption" "$(xdotool getwindowname "$box_window" 2>/dev/null)" "$3"
+        if declare -F screen_box_text >/dev/null; then
+            check "$1 text" "$(screen_box_text "$3")" "$4"
+            not_seen "$1 icon"
+        else
+            not_seen "$1 icon and text"
+        fi
+    else
+        check "$1" "$(grep '^messagebox' "$journal")" "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$3" "$4")"
+    fi
 }
 
 # A game folder: the launcher (copied, so that its own folder is the game
@@ -66,16 +149,16 @@ startup_title() {  # startup_title N CASE
     [[ $program != Launcher ]] && printf '[Options]\nLauncherTitle=Wrong\n' >"$dir/Launcher.ini"
 
     start_launcher "$dir" "$program"
-    if e2e_wait_journal "$journal" '^shown\t' 60; then
-        check "$name: application title" "$(e2e_journal_value "$journal" title)" "$title"
-        check "$name: window caption" "$(e2e_journal_value "$journal" caption)" "$title"
+    if wait_shown 60; then
+        check "$name: application title" "$(seen_title)" "$title"
+        check "$name: window caption" "$(seen_caption)" "$title"
         wid=$(e2e_wait_window_pid "$pid" 15)
         check "$name: title on screen" "$(xdotool getwindowname "$wid" 2>/dev/null)" "$title"
     else
         check "$name: window shown" "no" "yes"
     fi
     check "$name: realm list bytes" "$(od -An -c "$dir/$path" 2>/dev/null)" "$(realm_bytes "$host" "$portal" | od -An -c)"
-    check "$name: no message box" "$(grep -c '^messagebox' "$journal")" "0"
+    check "$name: no message box" "$(seen_box_count)" "0"
     e2e_stop "$pid"
 }
 
@@ -89,8 +172,8 @@ startup_letter_case() {
     printf 'old\r\n' >"$dir/data/enGB/RealmList.WTF"
     printf '[OPTIONS]\nLauncherTitle=Cased\n' >"$dir/LAUNCHER.INI"
     start_launcher "$dir" Launcher
-    e2e_wait_journal "$journal" '^shown\t' 60 || true
-    check "letter case: title" "$(e2e_journal_value "$journal" title)" "Cased 3.3.5.12340"
+    wait_shown 60 || true
+    check "letter case: title" "$(seen_title)" "Cased 3.3.5.12340"
     check "letter case: written over the existing file" "$(od -An -c "$dir/data/enGB/RealmList.WTF")" \
         "$(realm_bytes tolvendrik.com eu | od -An -c)"
     check "letter case: no second file" "$(ls "$dir/data/enGB" | tr '\n' ' ')" "RealmList.WTF "
@@ -108,9 +191,9 @@ startup_incomplete() {  # startup_incomplete WHAT
         "a file named Data") rmdir "$dir/Data" && echo x >"$dir/Data" ;;
     esac
     start_launcher "$dir" Launcher
-    if e2e_wait_journal "$journal" '^messagebox\t' 60; then
-        check "$broken: message box" "$(grep '^messagebox' "$journal")" \
-            "$(printf 'messagebox\t64\tTolvendrik Launcher\tTolvendrik Launcher must be in the same folder with WoW.exe')"
+    if wait_box 60; then
+        check_box "$broken: message box" 64 "Tolvendrik Launcher" \
+            "Tolvendrik Launcher must be in the same folder with WoW.exe"
         e2e_wait_window_name '^Tolvendrik Launcher$' 10 >/dev/null
         check "$broken: still running while the box is open" "$(e2e_alive "$pid")" "yes"
         e2e_answer_box "Tolvendrik Launcher"
@@ -118,7 +201,14 @@ startup_incomplete() {  # startup_incomplete WHAT
     else
         check "$broken: message box shown" "no" "yes"
     fi
-    check "$broken: no title composed" "$(e2e_journal_value "$journal" title)" "World of Warcraft"
+    if seen_on_screen; then
+        # Without a main window the title shows nowhere; that none was
+        # shown is the check that is left.
+        check "$broken: no main window" "$(screen_main_window "$pid")" ""
+        not_seen "$broken: no title composed"
+    else
+        check "$broken: no title composed" "$(e2e_journal_value "$journal" title)" "World of Warcraft"
+    fi
     check "$broken: no realm list" "$(find "$dir" -iname realmlist.wtf | wc -l)" "0"
     e2e_stop "$pid"
 }
@@ -131,11 +221,10 @@ startup_read_only() {
     printf 'set realmlist old.example\r\n' >"$dir/Data/enGB/realmlist.wtf"
     chmod a-w "$dir/Data/enGB/realmlist.wtf"
     start_launcher "$dir" Launcher
-    if e2e_wait_journal "$journal" '^messagebox\t' 60; then
-        check "read-only: error box" "$(grep '^messagebox' "$journal")" \
-            "$(printf 'messagebox\t16\tTolvendrik 3.3.5.12340\tFile access denied.')"
+    if wait_box 60; then
+        check_box "read-only: error box" 16 "Tolvendrik 3.3.5.12340" "File access denied."
         e2e_answer_box "Tolvendrik 3.3.5.12340"
-        e2e_wait_journal "$journal" '^shown\t' 30 && check "read-only: the window opens" yes yes ||
+        wait_shown 30 && check "read-only: the window opens" yes yes ||
             check "read-only: the window opens" no yes
     else
         check "read-only: error box shown" "no" "yes"
@@ -154,7 +243,7 @@ startup_single_copy() {
     check "no copy left from the cases above" "$(pgrep -f "$E2E_TMP/game-" | tr '\n' ' ')" ""
     start_launcher "$dir" Launcher "$dir/first.journal"
     first=$pid
-    e2e_wait_journal "$journal" '^shown\t' 60 || check "first copy shown" no yes
+    wait_shown 60 || check "first copy shown" no yes
     check "first copy runs" "$(e2e_alive "$first")" "yes" || cat "$journal" >&2
     printf 'stale\r\n' >"$dir/Data/enGB/realmlist.wtf"
     start_launcher "$dir" Launcher "$dir/second.journal"
@@ -163,8 +252,15 @@ startup_single_copy() {
     check "second copy ends by itself" "$(e2e_wait_exit "$second" 30)" "0"
     check "second copy rewrote the realm list" "$(od -An -c "$dir/Data/enGB/realmlist.wtf")" \
         "$(realm_bytes tolvendrik.com eu | od -An -c)"
-    check "second copy still ran its start-up" "$(e2e_journal_value "$second_journal" title)" "Tolvendrik 3.3.5.12340"
-    check "second copy's loop ended" "$(grep -c '^quit$' "$second_journal")" "1"
+    if seen_on_screen; then
+        # It shows no window: what it did shows only in the realm list above
+        # and in its exit status.
+        not_seen "second copy still ran its start-up"
+        not_seen "second copy's loop ended"
+    else
+        check "second copy still ran its start-up" "$(e2e_journal_value "$second_journal" title)" "Tolvendrik 3.3.5.12340"
+        check "second copy's loop ended" "$(grep -c '^quit$' "$second_journal")" "1"
+    fi
     check "first copy runs on" "$(e2e_alive "$first")" "yes"
     # Gone for good once its status is known: a killed process's other
     # threads may hold the single-instance name a moment after it turned
@@ -173,7 +269,7 @@ startup_single_copy() {
     e2e_wait_exit "$first" 5 >/dev/null
     start_launcher "$dir" Launcher "$dir/third.journal"
     third=$pid
-    e2e_wait_journal "$journal" '^shown\t' 60 || true
+    wait_shown 60 || true
     start_launcher "$dir" Launcher "$dir/fourth.journal"
     fourth=$pid
     check "a copy after the first was killed holds the place" "$(e2e_wait_exit "$fourth" 30)" "0"

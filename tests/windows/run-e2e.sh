@@ -8,14 +8,29 @@
 # xdotool where the form's layout ($E2E_LAYOUT) puts the controls, looks
 # with a screenshot.
 # Usage: run-e2e.sh <win64-build-dir> [<folder for the screenshot>]
+#        run-e2e.sh --release <Launcher.exe> <Wow.exe> <BoxText.exe>
+# The second form runs the start-up cases alone, on a release Launcher.exe:
+# built without the test journal, it is seen on the screen, and its message
+# boxes are read with BoxText.exe (built from BoxText.c).
 set -uo pipefail
-build_dir=$(cd "${1:?usage: run-e2e.sh <win64-build-dir> [screenshot-folder]}" && pwd)
-shot_dir=${2:-$build_dir}
+usage="usage: run-e2e.sh <win64-build-dir> [screenshot-folder] | --release <Launcher.exe> <Wow.exe> <BoxText.exe>"
 here=$(cd "$(dirname "$0")" && pwd)
-
-launcher_exe=$build_dir/app/Launcher.exe
-wow_exe=$build_dir/tests/windows/WowStub.exe
-for f in "$launcher_exe" "$wow_exe" "$build_dir/tests/windows/RestoreWindow.exe"; do
+startup_seen=journal
+if [[ ${1:-} == --release ]]; then
+    startup_seen=screen
+    launcher_exe=$(realpath "${2:?$usage}")
+    wow_exe=$(realpath "${3:?$usage}")
+    box_text_exe=$(realpath "${4:?$usage}")
+    build_dir=
+    needed=("$launcher_exe" "$wow_exe" "$box_text_exe")
+else
+    build_dir=$(cd "${1:?$usage}" && pwd)
+    shot_dir=${2:-$build_dir}
+    launcher_exe=$build_dir/app/Launcher.exe
+    wow_exe=$build_dir/tests/windows/WowStub.exe
+    needed=("$launcher_exe" "$wow_exe" "$build_dir/tests/windows/RestoreWindow.exe")
+fi
+for f in "${needed[@]}"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
@@ -28,10 +43,15 @@ program_suffix=.exe
 launch_from=$E2E_TMP
 
 start_launcher() {  # start_launcher DIR PROGRAM [JOURNAL]
-    journal=${3:-$1/journal.log}
-    : >"$journal"
-    e2e_spawn env -C "$launch_from" TOLVENDRIK_TEST_JOURNAL="$(wine_path "$journal")" \
-        "$WINE64" "$1/$2.exe" >/dev/null 2>&1
+    if seen_on_screen; then
+        journal=/dev/null
+        e2e_spawn env -C "$launch_from" "$WINE64" "$1/$2.exe" >/dev/null 2>&1
+    else
+        journal=${3:-$1/journal.log}
+        : >"$journal"
+        e2e_spawn env -C "$launch_from" TOLVENDRIK_TEST_JOURNAL="$(wine_path "$journal")" \
+            "$WINE64" "$1/$2.exe" >/dev/null 2>&1
+    fi
     pid=$E2E_LAST_PID
 }
 
@@ -63,6 +83,31 @@ painted() {  # painted LEFT TOP SHOT
         near "$(pixel "$3" $(($1 + form_width - 1)) $(($2 + form_height - 1)))" \
             "$(pixel "$skin" $((form_width - 1)) $((form_height - 1)))"
 }
+
+# Without the journal: Wine gives the launcher's windows to its process. The
+# main window is the one of the form's size; the application window, which
+# carries the application title, is 1x1; a message box is neither.
+wine_windows_of() {  # wine_windows_of PID: "ID WIDTHxHEIGHT" of each visible window
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        echo "$w $(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+    done
+}
+screen_main_window() {
+    wine_windows_of "$1" | awk -v form="${form_width}x${form_height}" '
+        $2 == form { print $1; found = 1; exit }
+        END { exit !found }'
+}
+screen_boxes() {
+    wine_windows_of "$1" | awk -v form="${form_width}x${form_height}" '$2 != form && $2 != "1x1" { print $1 }'
+}
+screen_app_title() {
+    local w
+    screen_main_window "$1" >/dev/null || return 1
+    w=$(wine_windows_of "$1" | awk '$2 == "1x1" { print $1; exit }')
+    [[ -n $w ]] && xdotool getwindowname "$w"
+}
+screen_box_text() { wine_run 20 "$box_text_exe" "$1" | tr -d '\r'; }
 
 # --- The window: its place, its outline, the close button -------------------
 window_on_screen() {
@@ -201,7 +246,10 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-cases=${TOLV_E2E_CASES:-run_startup_cases window_on_screen play unstartable_game minimised_start}
+all_cases="run_startup_cases window_on_screen play unstartable_game minimised_start"
+# The other cases read the journal and take the test build's own programs.
+seen_on_screen && all_cases=run_startup_cases
+cases=${TOLV_E2E_CASES:-$all_cases}
 for case in $cases; do
     "$case"
     end_case
