@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "platform/common/AsciiCase.h"
 #include "platform/common/Utf8.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,33 +41,52 @@ char16_t FoldCase(char16_t c) { return ascii::ToLower(c); }
 // --- Byte sources ------------------------------------------------------------
 
 #ifdef _WIN32
+// The system's file calls, not a file stream: a stream would bring the C++
+// library's locales and formatting into every program that links the reader,
+// which is most of a release program's size.
 class FileSource : public ByteSource {
 public:
     FileSource(const std::string& path, ReadStats* stats) : stats_(stats)
     {
-        // A folder opens fine as a stream on some systems and then reports a
-        // meaningless size; only regular files are executables.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return;
-        // Unbuffered: each read asks the system for just the bytes wanted,
-        // instead of a buffer's worth around every place the reader seeks to.
-        stream_.rdbuf()->pubsetbuf(nullptr, 0);
-        stream_.open(path, std::ios::binary);
-        if (!stream_) return;
-        stream_.seekg(0, std::ios::end);
-        const std::streamoff end = stream_.tellg();
-        if (end > 0) size_ = static_cast<std::uint64_t>(end);
+        // The path in the ANSI code page, as the system's version library
+        // takes it.
+        file_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) return;
+        // Only regular files are executables: a device or a pipe opens too,
+        // and then reports a meaningless size or waits on a read.
+        LARGE_INTEGER size;
+        if (::GetFileType(file_) != FILE_TYPE_DISK || !::GetFileSizeEx(file_, &size)) {
+            ::CloseHandle(file_);
+            file_ = INVALID_HANDLE_VALUE;
+            return;
+        }
+        if (size.QuadPart > 0) size_ = static_cast<std::uint64_t>(size.QuadPart);
     }
+    ~FileSource() override
+    {
+        if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
 
     std::uint64_t Size() const override { return size_; }
 
+    // Each read asks the system for just the bytes wanted.
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override
     {
-        if (!stream_.is_open() || offset > size_ || count > size_ - offset) return false;
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(offset));
-        stream_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-        const auto got = static_cast<std::uint64_t>(stream_.gcount());
+        if (file_ == INVALID_HANDLE_VALUE || offset > size_ || count > size_ - offset) return false;
+        std::size_t got = 0;
+        while (got < count) {
+            const std::uint64_t at = offset + got;
+            OVERLAPPED place{};
+            place.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+            place.OffsetHigh = static_cast<DWORD>(at >> 32);
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30));
+            DWORD n = 0;
+            if (!::ReadFile(file_, static_cast<char*>(buffer) + got, want, &n, &place) || n == 0) break;
+            got += n;
+        }
         if (stats_) {
             stats_->bytesRead += got;
             ++stats_->readCalls;
@@ -71,7 +95,7 @@ public:
     }
 
 private:
-    std::ifstream stream_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     std::uint64_t size_ = 0;
     ReadStats* stats_;
 };

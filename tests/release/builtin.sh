@@ -25,6 +25,11 @@ unpacked=$work/unpacked
 rm -rf "$unpacked"
 mkdir -p "$unpacked"/{x64,linux}
 unzip -q "$dist/$base-windows-x64.zip" -d "$unpacked/x64"
+# What players download stays small: each Windows program at most 1.5 MB.
+for a in x86 x64; do
+    check_that "$a: Launcher.exe at most 1.5 MB" \
+        test "$(unzip -p "$dist/$base-windows-$a.zip" Launcher.exe | wc -c)" -le 1572864
+done
 tar -xzf "$dist/$base-linux-x86_64.tar.gz" -C "$unpacked/linux"
 expected_ini=$'[Options]\r\nLauncherTitle=Tolvendrik\r\nRealmListURL=tolvendrik.com\r\nLauncherURL=http://tolvendrik.com/launcher.php\r\nOptionsURL=http://tolvendrik.com/index.php?module=create\r\nRealmURL=http://tolvendrik.com/index.php?module=online\r\nSupportURL=http://www.facebook.com/tolvendrik\r'
 check_that "Launcher.ini holds today's defaults" same "$(cat "$unpacked/x64/Launcher.ini")" "$expected_ini"
