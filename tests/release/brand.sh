@@ -111,8 +111,11 @@ linux_run() {
 }
 
 # --- Windows, 64-bit, under Wine -------------------------------------------
+# Runs in a subshell (the Wine session's clean-up is its own); the counts of
+# its checks come back through a file, however it ends.
 wine_run_case() (
     local game=$work/wine-game wid name left top w h
+    trap 'echo "$E2E_PASSED $E2E_FAILED" >"$work/wine-counts"' EXIT
     game_folder "$game" "$unpacked/x64/Launcher.exe"
     source "$root/tests/windows/wine-session.sh"
     (cd "$game" && exec "$WINE64" "$game/Launcher.exe" >/dev/null 2>&1) &
@@ -126,12 +129,12 @@ wine_run_case() (
     echo "  screenshot: $work/wine-window.png"
     check_that "Wine: the window shows the brand's artwork" artwork_is_brand "$work/wine-window.png" "$left" "$top"
     kill $pid 2>/dev/null
-    echo "$passes $failures" >"$work/wine-counts"
 )
 
 linux_run
 if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then
+    rm -f "$work/wine-counts"
     wine_run_case
-    read -r passes failures <"$work/wine-counts" 2>/dev/null || failures=$((failures + 1))
+    read -r E2E_PASSED E2E_FAILED <"$work/wine-counts" 2>/dev/null || E2E_FAILED=$((E2E_FAILED + 1))
 fi
 finish
