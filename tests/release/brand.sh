@@ -115,9 +115,10 @@ linux_run() {
 # its checks come back through a file, however it ends.
 wine_run_case() (
     local game=$work/wine-game wid name left top w h
-    trap 'echo "$E2E_PASSED $E2E_FAILED" >"$work/wine-counts"' EXIT
     game_folder "$game" "$unpacked/x64/Launcher.exe"
     source "$root/tests/windows/wine-session.sh"
+    # After the session's own trap, which this one keeps.
+    trap 'echo "$E2E_PASSED $E2E_FAILED" >"$work/wine-counts"; wine_session_end' EXIT
     (cd "$game" && exec "$WINE64" "$game/Launcher.exe" >/dev/null 2>&1) &
     local pid=$!
     wid=$(e2e_poll 120 "the launcher's window under Wine" sh -c "xdotool search --onlyvisible --name '^$title\$' | tail -n 1")
