@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux program and its unit and
 # end-to-end tests (under a virtual display), the fuzz targets, the two
-# Windows builds with their tests under Wine, and the unit tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it
-# lacks first.
+# Windows builds with their tests under Wine, the unit tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the release kit's
+# tests. Installs what it lacks first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,9 +29,7 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux
 
 step "Tests"
-# The release kit's tests (label release) build the three release programs
-# for two brands, which takes long and trips the Windows size limit at
-# present; they run on their own: ctest --preset linux -L release.
+# The release kit's tests (label release) come last, below.
 ctest --preset linux --timeout 600 -LE release
 
 # The unit tests again in the debug build with the sanitizers. The end-to-end
@@ -45,3 +43,9 @@ cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset linux-debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/linux-debug --output-on-failure --timeout 600 -LE 'e2e|fuzz|windows|release|x11|webkit'
+
+# The release kit: scripts/release.sh with and without a brand file, twice,
+# and with bad ones; the release programs run the start-up cases. They build
+# the three release programs for two brands in build/release.
+step "Release kit"
+ctest --preset linux --output-on-failure -L release
