@@ -8,15 +8,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-dist=$work/dist
-rm -rf "$dist"
-if ! check_that "the release runs" release "$dist"; then
-    cat "$work/release.log"
-    finish
-    exit
-fi
-version=$(sed -n 's/^project(TolvendrikLauncher VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-base=tolvendrik-launcher-$version
+builtin_release
 check_that "the archives are named after Tolvendrik and the project's version" \
     same "$(cd "$dist" && ls | LC_ALL=C sort | tr '\n' ' ')" \
     "SHA256SUMS $base-linux-x86_64.tar.gz $base-windows-x64.zip $base-windows-x86.zip "

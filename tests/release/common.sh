@@ -20,6 +20,21 @@ release() {  # release DIST [BRAND_FILE]: the script's output in $work/release.l
     TOLV_DIST_DIR=$dist "$root/scripts/release.sh" "$@" >"$work/release.log" 2>&1
 }
 
+# The release without a brand file into $work/dist; sets dist, version (the
+# project's) and base (the archives' names up to the platform). A release
+# that fails ends the test, with its log.
+builtin_release() {
+    dist=$work/dist
+    rm -rf "$dist"
+    if ! check_that "the release runs" release "$dist"; then
+        cat "$work/release.log"
+        finish
+        exit
+    fi
+    version=$(sed -n 's/^project(TolvendrikLauncher VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    base=tolvendrik-launcher-$version
+}
+
 eversong_brand() {  # eversong_brand FILE
     printf '[Brand]\nName=Eversong Vale\nHost=logon.eversong.example:3724\nVersion=2.1.0\n' >"$1"
 }

@@ -9,15 +9,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-dist=$work/dist
-rm -rf "$dist"
-if ! check_that "the release runs" release "$dist"; then
-    cat "$work/release.log"
-    finish
-    exit
-fi
-version=$(sed -n 's/^project(TolvendrikLauncher VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-base=tolvendrik-launcher-$version
+builtin_release
 unpacked=$work/unpacked
 rm -rf "$unpacked"
 mkdir -p "$unpacked"/{x64,linux}
