@@ -23,7 +23,6 @@
 #include "launcher/CommandLine.h"
 #include "launcher/Settings.h"
 #include "platform/linux/DesktopEntry.h"
-#include "ui/ArtworkAhead.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
 
@@ -110,7 +109,6 @@ int main(int argc, char** argv)
         platform::Install(nullptr);
         return code;
     }
-    ui::ArtworkAhead artwork;
 #else
     (void)argc;
     (void)argv;
@@ -134,9 +132,6 @@ int main(int argc, char** argv)
             return 1;
         }
         application.SetTitle(launcher::kApplicationTitle);
-#ifndef _WIN32
-        artwork.HandOver();
-#endif
         application.CreateForm(ui::frmMain);
         application.Run();
     }  // the application destroys the main window with its components

@@ -1,8 +1,5 @@
 #include "Picture.h"
 
-#include <map>
-#include <utility>
-
 #include "Bitmap.h"
 #include "JPEGImage.h"
 #include "SysUtils.h"
@@ -29,18 +26,7 @@ void TPicture::Clear()
     Changed();
 }
 
-namespace {
-
-// Pictures decoded ahead, by where their bytes are and how many.
-std::map<std::pair<const std::uint8_t*, std::size_t>, std::unique_ptr<TGraphic>>& DecodedAhead()
-{
-    static std::map<std::pair<const std::uint8_t*, std::size_t>, std::unique_ptr<TGraphic>> pictures;
-    return pictures;
-}
-
-}  // namespace
-
-std::unique_ptr<TGraphic> TPicture::Decode(std::span<const std::uint8_t> bytes)
+void TPicture::LoadFromBytes(std::span<const std::uint8_t> bytes)
 {
     std::unique_ptr<TGraphic> loaded;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
@@ -50,24 +36,7 @@ std::unique_ptr<TGraphic> TPicture::Decode(std::span<const std::uint8_t> bytes)
     else
         throw EInvalidGraphic("Unknown picture file format");
     loaded->LoadFromBytes(bytes);
-    return loaded;
-}
-
-void TPicture::UseDecoded(std::span<const std::uint8_t> bytes, std::unique_ptr<TGraphic> graphic)
-{
-    if (graphic) DecodedAhead()[{bytes.data(), bytes.size()}] = std::move(graphic);
-}
-
-void TPicture::LoadFromBytes(std::span<const std::uint8_t> bytes)
-{
-    auto& ahead = DecodedAhead();
-    const auto found = ahead.empty() ? ahead.end() : ahead.find({bytes.data(), bytes.size()});
-    if (found != ahead.end()) {
-        graphic_ = std::move(found->second);
-        ahead.erase(found);
-    } else {
-        graphic_ = Decode(bytes);
-    }
+    graphic_ = std::move(loaded);
     Changed();
 }
 

@@ -31,16 +31,6 @@ public:
     // picture held before stays then.
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
 
-    // What LoadFromBytes reads from `bytes`, decoded on its own: safe to call
-    // from another thread. Throws as LoadFromBytes does.
-    static std::unique_ptr<TGraphic> Decode(std::span<const std::uint8_t> bytes);
-    // Hands over a picture that was decoded ahead of its loading, from bytes
-    // that stay where they are for the life of the program (its built-in
-    // files): the next LoadFromBytes of exactly these bytes takes `graphic`
-    // instead of decoding them again. Call it from the thread that loads
-    // the pictures.
-    static void UseDecoded(std::span<const std::uint8_t> bytes, std::unique_ptr<TGraphic> graphic);
-
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
 

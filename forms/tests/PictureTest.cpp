@@ -1,9 +1,6 @@
 // Pictures: the kind is told by the file's first bytes, a copy is
-// independent of its source, a change is reported, and a picture decoded
-// ahead is taken for its bytes.
+// independent of its source, and a change is reported.
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "TestSupport.h"
 #include "forms/Bitmap.h"
@@ -51,39 +48,6 @@ TEST(PictureCopies, AssignCopiesAndTheCopyIsIndependent)
     copy.Assign(source);
     EXPECT_EQ(copy.Graphic(), nullptr);
     EXPECT_EQ(changes, 2);
-}
-
-// A picture decoded ahead (on another thread, while the window system
-// starts) is taken by the one load of exactly those bytes; a copy of the
-// bytes elsewhere, and every later load, decode as usual.
-TEST(PictureDecodedAhead, TakenOnceForTheSameBytesOnly)
-{
-    const std::vector<std::uint8_t> bytes = testing::MakeJpeg(PixelRows(16, std::vector<std::uint32_t>(16, 0x336699)));
-    const std::vector<std::uint8_t> copyOfBytes = bytes;
-    std::unique_ptr<TGraphic> ahead;
-    std::thread([&] { ahead = TPicture::Decode(bytes); }).join();
-    ASSERT_EQ(ahead->Width(), 16);
-    // Something that decoding the bytes could not give, to see which is held.
-    TPicture::UseDecoded(bytes, testing::SolidBitmap(3, 2, 0xFF0000));
-
-    TPicture other;
-    other.LoadFromBytes(copyOfBytes);
-    EXPECT_EQ(other.Width(), 16) << "same content at another place: decoded";
-
-    TPicture picture;
-    int changes = 0;
-    picture.OnChange = [&] { ++changes; };
-    picture.LoadFromBytes(bytes);
-    EXPECT_EQ(picture.Width(), 3) << "the picture handed over";
-    EXPECT_EQ(changes, 1);
-    picture.LoadFromBytes(bytes);
-    EXPECT_EQ(picture.Width(), 16) << "handed over once, then decoded";
-
-    const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a'};
-    EXPECT_THROW(TPicture::Decode(gif), EInvalidGraphic);
-    TPicture::UseDecoded(gif, nullptr);
-    EXPECT_THROW(picture.LoadFromBytes(gif), EInvalidGraphic) << "nothing handed over: decoded and refused";
-    EXPECT_EQ(picture.Width(), 16);
 }
 
 }  // namespace
