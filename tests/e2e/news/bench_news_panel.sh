@@ -13,8 +13,9 @@
 #
 #   tests/e2e/news/bench_news_panel.sh LAUNCHER BARE_WINDOW PLAIN_WEB_VIEW [RUNS]
 #
-# Times come from polling: the window every 20 ms, the panel's pixels every
-# screenshot (about 50 ms), so they are upper bounds to that precision.
+# The window's map is seen as it happens (an X event, start_until_mapped.py);
+# the page's paint comes from polling the panel's pixels, a screenshot about
+# every 50 ms, so that time is an upper bound to that precision.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../own_network.sh"
@@ -69,17 +70,12 @@ measure_once() {  # measure_once DIR WITH_PAGE PROGRAM ARGS...
     local dir=$1 with_page=$2
     shift 2
     local start wid shown painted=- pid pixel
-    start=$(now_ms)
-    (cd "$dir" && exec env HOME="$E2E_TMP/home" XDG_CACHE_HOME="$E2E_TMP/home/.cache" "$@") &
-    pid=$!
+    read -r pid shown start < <(env HOME="$E2E_TMP/home" XDG_CACHE_HOME="$E2E_TMP/home/.cache" \
+        timeout 20 python3 "$here/start_until_mapped.py" "$dir" "$@")
+    [[ -n $pid ]] || e2e_fail "could not start $*"
     E2E_PIDS+=("$pid")
-    wid=""
-    while [[ -z $wid ]]; do
-        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-        [[ -n $wid ]] || sleep 0.02
-        (($(now_ms) - start < 20000)) || e2e_fail "no window of $*"
-    done
-    shown=$(($(now_ms) - start))
+    [[ $shown != - ]] || e2e_fail "no window of $*"
+    wid=$(e2e_wait_window_pid "$pid" 10) || e2e_fail "no window of $* to look at"
     if [[ $with_page == yes ]]; then
         while :; do
             import -window "$wid" "$E2E_TMP/shot.png" 2>/dev/null
