@@ -97,4 +97,44 @@ std::vector<std::uint8_t> EncodeInMemory(int width, int height, int components, 
     return bytes;
 }
 
+// A decoded picture: `width` × `height` pixels of three samples (R, G, B),
+// top row first.
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+// Decodes JPEG bytes in memory to RGB with libjpeg's accurate integer DCT,
+// as the launcher shows them. A fatal libjpeg error throws
+// std::runtime_error with libjpeg's message; warnings go to stderr.
+inline RgbPicture DecodeRgbInMemory(const std::vector<std::uint8_t>& bytes)
+{
+    jpeg_decompress_struct codec{};
+    ErrorJump errors;
+    InstallErrorJump(codec, errors);
+    // Sized only after the header is read; the vector lives outside the jump.
+    RgbPicture picture;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&codec);
+        throw std::runtime_error(errors.message);
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_mem_src(&codec, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&codec, TRUE);
+    codec.out_color_space = JCS_RGB;
+    codec.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&codec);
+    picture.width = static_cast<int>(codec.output_width);
+    picture.height = static_cast<int>(codec.output_height);
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
+    while (codec.output_scanline < codec.output_height) {
+        JSAMPROW row = picture.rgb.data() + static_cast<std::size_t>(codec.output_scanline) * picture.width * 3;
+        jpeg_read_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_decompress(&codec);
+    jpeg_destroy_decompress(&codec);
+    return picture;
+}
+
 }  // namespace platform::jpeg

@@ -1,7 +1,6 @@
 #include "tools/artwork/JpegCodec.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <stdexcept>
 #include <string>
 
@@ -32,29 +31,12 @@ std::vector<uint8_t> EncodeJpeg(const Canvas& picture, int quality)
 
 Canvas DecodeJpeg(const std::vector<uint8_t>& bytes)
 {
-    jpeg_decompress_struct info{};
-    platform::jpeg::ErrorJump error;
-    platform::jpeg::InstallErrorJump(info, error);
-    if (setjmp(error.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        throw std::runtime_error(std::string("JPEG decoding failed: ") + error.message);
+    try {
+        const platform::jpeg::RgbPicture picture = platform::jpeg::DecodeRgbInMemory(bytes);
+        return Canvas::FromRgb8(picture.width, picture.height, picture.rgb);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("JPEG decoding failed: ") + e.what());
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    info.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&info);
-    const int width = static_cast<int>(info.output_width);
-    const int height = static_cast<int>(info.output_height);
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return Canvas::FromRgb8(width, height, rgb);
 }
 
 }  // namespace artwork

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -122,31 +121,10 @@ JpegFrame ReadJpegFrame(const Bytes& b)
 // Decodes as the launcher does: libjpeg, RGB out, the accurate integer DCT.
 Picture DecodeJpeg(const Bytes& bytes)
 {
-    jpeg_decompress_struct info{};
-    platform::jpeg::ErrorJump error;
-    platform::jpeg::InstallErrorJump(info, error);
-    Picture picture;
-    if (setjmp(error.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        throw std::runtime_error("libjpeg could not decode the background");
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    info.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&info);
-    picture.width = static_cast<int>(info.output_width);
-    picture.height = static_cast<int>(info.output_height);
-    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(Rgb{row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    const platform::jpeg::RgbPicture decoded = platform::jpeg::DecodeRgbInMemory(bytes);
+    Picture picture{decoded.width, decoded.height, {}};
+    for (std::size_t i = 0; i + 2 < decoded.rgb.size(); i += 3)
+        picture.pixels.push_back(Rgb{decoded.rgb[i], decoded.rgb[i + 1], decoded.rgb[i + 2]});
     return picture;
 }
 
