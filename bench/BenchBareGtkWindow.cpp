@@ -5,36 +5,21 @@
 // benchmark (window_start.sh) compares the launcher against it.
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "BenchWindowPlace.h"
+
 namespace {
 
-constexpr int kWidth = 806;
-constexpr int kHeight = 633;
+using bench::kHeight;
+using bench::kWidth;
 
 gboolean Draw(GtkWidget*, cairo_t* cr, gpointer surface)
 {
     cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0, 0);
     cairo_paint(cr);
     return TRUE;
-}
-
-void ScreenSpan(int& width, int& height)
-{
-    GdkDisplay* display = gdk_display_get_default();
-    GdkRectangle all{0, 0, 0, 0};
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkRectangle g;
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
-        if (i == 0)
-            all = g;
-        else
-            gdk_rectangle_union(&all, &g, &all);
-    }
-    width = all.width;
-    height = all.height;
 }
 
 }  // namespace
@@ -64,9 +49,7 @@ int main()
     g_signal_connect(canvas, "draw", G_CALLBACK(Draw), surface);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    int width = 0, height = 0;
-    ScreenSpan(width, height);
-    gtk_window_move(GTK_WINDOW(window), std::max((width - kWidth) / 2, 0), std::max((height - kHeight) / 2, 0));
+    bench::CentreOnMonitors(window);
     gtk_widget_show_all(window);
     gtk_main();
     cairo_surface_destroy(surface);

@@ -8,30 +8,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
+#include "BenchWindowPlace.h"
 
-namespace {
-
-constexpr int kWidth = 806;
-constexpr int kHeight = 633;
-
-void ScreenSpan(int& width, int& height)
-{
-    GdkDisplay* display = gdk_display_get_default();
-    GdkRectangle all{0, 0, 0, 0};
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkRectangle g;
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
-        if (i == 0)
-            all = g;
-        else
-            gdk_rectangle_union(&all, &g, &all);
-    }
-    width = all.width;
-    height = all.height;
-}
-
-}  // namespace
+using bench::kHeight;
+using bench::kWidth;
 
 int main(int argc, char** argv)
 {
@@ -52,9 +32,7 @@ int main(int argc, char** argv)
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    int width = 0, height = 0;
-    ScreenSpan(width, height);
-    gtk_window_move(GTK_WINDOW(window), std::max((width - kWidth) / 2, 0), std::max((height - kHeight) / 2, 0));
+    bench::CentreOnMonitors(window);
     gtk_widget_show_all(window);
     gtk_main();
     return 0;
