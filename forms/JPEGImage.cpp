@@ -44,14 +44,12 @@ void WatchScans(j_common_ptr codec)
 }
 
 // A surface pixel is 0xAARRGGBB, on a little-endian machine the bytes B, G,
-// R, A: libjpeg-turbo writes that layout itself and saves a pass over every
-// pixel.
-#ifdef JCS_EXTENSIONS
-constexpr bool kDirectOutput = std::endian::native == std::endian::little;
-#else
-constexpr bool kDirectOutput = false;
-#define JCS_EXT_BGRA JCS_RGB
+// R, A: libjpeg-turbo (both targets build with it) writes that layout itself,
+// straight into the surface's rows.
+#ifndef JCS_EXTENSIONS
+#error "the pictures are decoded with libjpeg-turbo's extended colour spaces"
 #endif
+static_assert(std::endian::native == std::endian::little, "surface pixels are read as B, G, R, A bytes");
 
 // Decodes into `out`; returns false with `error` filled on failure.
 bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& error)
@@ -74,7 +72,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     info.progress = &scans.manager;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = kDirectOutput ? JCS_EXT_BGRA : JCS_RGB;
+    info.out_color_space = JCS_EXT_BGRA;
     if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
         std::uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
@@ -83,27 +81,10 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     }
     jpeg_start_decompress(&info);
     out.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    if constexpr (kDirectOutput) {
-        // Each row straight into the surface, its alpha set opaque by libjpeg.
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Row(static_cast<int>(info.output_scanline)));
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        return true;
-    }
-    // The row buffer belongs to the decoder and goes with it, also on a jump.
-    JSAMPARRAY buffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                  info.output_width * info.output_components, 1);
+    // Each row straight into the surface, its alpha set opaque by libjpeg.
     while (info.output_scanline < info.output_height) {
-        const int y = static_cast<int>(info.output_scanline);
-        jpeg_read_scanlines(&info, buffer, 1);
-        std::uint32_t* dst = out.Row(y);
-        for (JDIMENSION x = 0; x < info.output_width; ++x) {
-            const JSAMPLE* p = buffer[0] + x * 3;
-            dst[x] = 0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-        }
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Row(static_cast<int>(info.output_scanline)));
+        jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
