@@ -143,9 +143,15 @@ check "X, composited: the window has an alpha channel" \
     "$(xwininfo -id "$wid" | sed -n 's/^ *Depth: *//p')" 32
 check "X, composited: the window's class is the app id" \
     "$(xprop -id "$wid" WM_CLASS | sed 's/.*= //')" "\"$app_id\", \"$app_id\""
-# The compositing manager paints after the window's first frame.
+# The compositing manager paints after the window's first frame, and its
+# first picture of the window can still show the corners black (seen once in
+# several runs): wait until the window's centre is painted and its top-left
+# corner shows what lies beside the window, then check every corner.
 shot="$shots/desktops-x11-composited.png"
-painted() { e2e_screenshot "$shot" && [[ $(e2e_pixel "$shot" $((left + 403)) $((top + 300))) != "$desktop_rgb" ]]; }
+painted() {
+    e2e_screenshot "$shot" && [[ $(e2e_pixel "$shot" $((left + 403)) $((top + 300))) != "$desktop_rgb" ]] &&
+        [[ $(e2e_pixel "$shot" "$left" "$top") == "$(e2e_pixel "$shot" 2 2)" ]]
+}
 e2e_wait 10 "the window composited" painted || true
 # xcompmgr paints the root in its own grey (it reads only a background
 # pixmap that a desktop sets): the desktop's colour is what it shows beside
