@@ -89,9 +89,17 @@ artwork_is_brand() {  # artwork_is_brand SHOT LEFT TOP
     awk -v b="$brand" -v d="$default" 'BEGIN { exit !(b * 3 < d) }'
 }
 
+# Takes a screenshot to SHOT and tells whether the window WID shows the
+# brand's wordmark there.
+brand_on_screen() {  # brand_on_screen WID SHOT
+    local left top w h
+    read -r left top w h <<<"$(e2e_window_geometry "$1")" || return
+    import -display "$DISPLAY" -window root "$2" && artwork_is_brand "$2" "$left" "$top"
+}
+
 # --- Linux ----------------------------------------------------------------
 linux_run() {
-    local game=$work/linux-game wid name left top w h
+    local game=$work/linux-game wid name
     game_folder "$game" "$unpacked/linux/Launcher"
     e2e_init
     e2e_start_x 1280x1024x24
@@ -102,11 +110,10 @@ linux_run() {
     name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F '$title'")
     check_that "Linux: the window's title is the brand's" same "$name" "$title"
     check_that "Linux: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
-    sleep 3
-    read -r left top w h <<<"$(e2e_window_geometry "$wid")"
-    e2e_screenshot "$work/linux-window.png"
+    # The first paint comes a moment after the map: wait for the wordmark.
+    e2e_wait 20 "the brand's artwork on the screen" brand_on_screen "$wid" "$work/linux-window.png"
+    check_that "Linux: the window shows the brand's artwork" brand_on_screen "$wid" "$work/linux-window.png"
     echo "  screenshot: $work/linux-window.png"
-    check_that "Linux: the window shows the brand's artwork" artwork_is_brand "$work/linux-window.png" "$left" "$top"
     e2e_cleanup
 }
 
@@ -114,7 +121,7 @@ linux_run() {
 # Runs in a subshell (the Wine session's clean-up is its own); the counts of
 # its checks come back through a file, however it ends.
 wine_run_case() (
-    local game=$work/wine-game wid name left top w h
+    local game=$work/wine-game wid name
     game_folder "$game" "$unpacked/x64/Launcher.exe"
     source "$root/tests/windows/wine-session.sh"
     # After the session's own trap, which this one keeps.
@@ -124,11 +131,9 @@ wine_run_case() (
     wid=$(e2e_poll 120 "the launcher's window under Wine" sh -c "xdotool search --onlyvisible --name '^$title\$' | tail -n 1")
     check_that "Wine: a window with the brand's title is shown" test -n "$wid" || { kill $pid; return; }
     check_that "Wine: the realm list holds the brand's host" same "$(cat "$game/Data/enGB/realmlist.wtf")" "$realm_list"
-    sleep 3
-    read -r left top w h <<<"$(e2e_window_geometry "$wid")"
-    import -display "$DISPLAY" -window root "$work/wine-window.png"
+    e2e_wait 60 "the brand's artwork on the screen" brand_on_screen "$wid" "$work/wine-window.png"
+    check_that "Wine: the window shows the brand's artwork" brand_on_screen "$wid" "$work/wine-window.png"
     echo "  screenshot: $work/wine-window.png"
-    check_that "Wine: the window shows the brand's artwork" artwork_is_brand "$work/wine-window.png" "$left" "$top"
     kill $pid 2>/dev/null
 )
 

@@ -33,6 +33,20 @@ rm -rf "$game"
 mkdir -p "$game/Data/enGB"
 cp "$unpacked/linux/Launcher" "$game/"
 cp "$unpacked/x64/Launcher.exe" "$game/Wow.exe"
+# Away from the news panel and the title text, the window is the committed
+# background: the foot with the wordmark and the runes. Takes a screenshot and
+# compares the foot of the window WID.
+committed_artwork_on_screen() {  # committed_artwork_on_screen WID
+    local left top w h distance
+    read -r left top w h <<<"$(e2e_window_geometry "$1")" || return
+    e2e_screenshot "$work/window.png" || return
+    convert "$work/window.png" -crop "300x40+$((left + 330))+$((top + 593))" +repage "$work/foot.png"
+    distance=$(compare -metric RMSE "$work/foot.png" "$work/foot-committed.png" null: 2>&1 | sed 's/ .*//')
+    echo "  distance of the foot to the committed artwork: $distance"
+    awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
+}
+convert "$root/ui/artwork/generated/background.jpg" -crop "300x40+330+593" +repage "$work/foot-committed.png"
+
 e2e_init
 e2e_start_x 1280x1024x24
 e2e_start_wm
@@ -42,16 +56,8 @@ if check_that "the window is shown" test -n "$wid"; then
     name=$(e2e_poll 20 "the title" sh -c "xdotool getwindowname $wid | grep -F 'Tolvendrik $version.0'")
     check_that "the title is Tolvendrik and the version" same "$name" "Tolvendrik $version.0"
     check_that "the realm list is for tolvendrik.com" same "$(head -n 1 "$game/Data/enGB/realmlist.wtf")" $'set realmlist tolvendrik.com\r'
-    sleep 3
-    read -r left top w h <<<"$(e2e_window_geometry "$wid")"
-    e2e_screenshot "$work/window.png"
-    convert "$work/window.png" -crop "806x633+$left+$top" +repage "$work/window-only.png"
-    # Away from the news panel and the title text, the window is the
-    # committed background: the foot with the wordmark and the runes.
-    convert "$work/window-only.png" -crop "300x40+330+593" +repage "$work/foot.png"
-    convert "$root/ui/artwork/generated/background.jpg" -crop "300x40+330+593" +repage "$work/foot-committed.png"
-    distance=$(compare -metric RMSE "$work/foot.png" "$work/foot-committed.png" null: 2>&1 | sed 's/ .*//')
-    echo "  distance of the foot to the committed artwork: $distance"
-    check_that "the window shows the committed artwork" awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
+    # The first paint comes a moment after the map: wait for the artwork.
+    e2e_wait 20 "the committed artwork on the screen" committed_artwork_on_screen "$wid"
+    check_that "the window shows the committed artwork" committed_artwork_on_screen "$wid"
 fi
 finish
