@@ -253,13 +253,18 @@ void TForm::ControlRemoved(TControl* control)
     if (IsWithin(activeControl_, control)) activeControl_ = nullptr;
 }
 
+TControl* TForm::PointerAt(int x, int y)
+{
+    pointer_ = {x, y};
+    pointerInside_ = ClientRect().Contains(x, y);
+    return capture_ ? capture_ : ControlAtPoint(x, y, false);
+}
+
 void TForm::HostMouseDown(platform::MouseButton hostButton, std::uint32_t shift, int x, int y, bool doubleClick)
 {
     if (InState(csDestroying)) return;
     Guarded([&] {
-        pointer_ = {x, y};
-        pointerInside_ = ClientRect().Contains(x, y);
-        TControl* target = capture_ ? capture_ : ControlAtPoint(x, y, false);
+        TControl* target = PointerAt(x, y);
         if (!target) return;
         const TMouseButton button = ButtonOf(hostButton);
         const TPoint origin = target->OriginInForm();
@@ -287,9 +292,7 @@ void TForm::HostMouseMove(std::uint32_t shift, int x, int y)
 {
     if (InState(csDestroying)) return;
     Guarded([&] {
-        pointer_ = {x, y};
-        pointerInside_ = ClientRect().Contains(x, y);
-        TControl* target = capture_ ? capture_ : ControlAtPoint(x, y, false);
+        TControl* target = PointerAt(x, y);
         if (!target) return;
         const TPoint origin = target->OriginInForm();
         target->MouseMove(shift, x - origin.x, y - origin.y);
@@ -300,10 +303,8 @@ void TForm::HostMouseUp(platform::MouseButton hostButton, std::uint32_t shift, i
 {
     if (InState(csDestroying)) return;
     Guarded([&] {
-        pointer_ = {x, y};
-        pointerInside_ = ClientRect().Contains(x, y);
+        TControl* target = PointerAt(x, y);
         const TMouseButton button = ButtonOf(hostButton);
-        TControl* target = capture_ ? capture_ : ControlAtPoint(x, y, false);
         shift &= ~ButtonBit(button);
         if (button == mbLeft) capture_ = nullptr;
         if (!target) return;

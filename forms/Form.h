@@ -147,6 +147,9 @@ protected:
     void BoundsChanged() override;
 
 private:
+    // Notes where the pointer is; the control that takes its input there,
+    // the one holding the capture first.
+    TControl* PointerAt(int x, int y);
     friend class TWinControl;
 
     // Drops every reference to `control` and its children before it goes.

@@ -29,14 +29,19 @@ void TGraphicControl::BindToParent()
 void TGraphicControl::PaintOnHost(TSurface& surface, TPoint origin, const TRect& area)
 {
     canvas_.Bind(&surface, origin, area);
+    PaintBound();
+}
+
+void TGraphicControl::PaintBound()
+{
+    // While Paint runs the canvas stays bound where the caller bound it,
+    // also when Paint throws.
+    struct Binding {
+        bool& flag;
+        ~Binding() { flag = false; }
+    } binding{paintBinding_};
     paintBinding_ = true;
-    try {
-        Paint();
-    } catch (...) {
-        paintBinding_ = false;
-        throw;
-    }
-    paintBinding_ = false;
+    Paint();
 }
 
 void TGraphicControl::PaintImmediately()
@@ -47,14 +52,7 @@ void TGraphicControl::PaintImmediately()
     if (!canvas_.Bound()) return;
     const TRect area = canvas_.ClipRect();
     const TRect onSurface = OffsetRect(area, canvas_.Origin().x, canvas_.Origin().y);
-    paintBinding_ = true;
-    try {
-        Paint();
-    } catch (...) {
-        paintBinding_ = false;
-        throw;
-    }
-    paintBinding_ = false;
+    PaintBound();
     if (TForm* form = ParentForm()) form->PresentNow(onSurface);
 }
 

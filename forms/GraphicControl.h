@@ -30,6 +30,8 @@ protected:
 private:
     void PaintOnHost(TSurface& surface, TPoint origin, const TRect& area);
     void BindToParent();
+    // Runs Paint on the canvas as bound now.
+    void PaintBound();
 
     TCanvas canvas_;
     // While set, Canvas() keeps the binding made for the paint in progress.
