@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/WindowSystem.h"
+#include "platform/testing/FakeWindowSystem.h"
 
 namespace {
 
@@ -19,20 +20,10 @@ using namespace platform;
 constexpr int kWidth = 806;
 constexpr int kHeight = 633;
 
-class NoEvents : public WindowEvents {
-public:
-    void HostMouseDown(MouseButton, std::uint32_t, int, int, bool) override {}
-    void HostMouseMove(std::uint32_t, int, int) override {}
-    void HostMouseUp(MouseButton, std::uint32_t, int, int) override {}
-    void HostMouseLeft() override {}
-    void HostKeyChar(char) override {}
-    void HostCloseRequested() override {}
-};
-
 struct ShownWindow {
     std::unique_ptr<WindowSystem> system = CreateSystemWindowSystem();
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(static_cast<size_t>(kWidth) * kHeight, 0xFF203040);
-    NoEvents events;
+    testing::IgnoredWindowEvents events;
     std::unique_ptr<NativeWindow> window;
 
     ShownWindow()

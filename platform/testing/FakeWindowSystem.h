@@ -3,6 +3,7 @@
 // lets a test drive the message loop.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +14,17 @@
 #include "platform/WindowSystem.h"
 
 namespace platform::testing {
+
+// A window's events with nowhere to go, for tests and benchmarks whose window
+// only has to be there.
+struct IgnoredWindowEvents : WindowEvents {
+    void HostMouseDown(MouseButton, std::uint32_t, int, int, bool) override {}
+    void HostMouseMove(std::uint32_t, int, int) override {}
+    void HostMouseUp(MouseButton, std::uint32_t, int, int) override {}
+    void HostMouseLeft() override {}
+    void HostKeyChar(char) override {}
+    void HostCloseRequested() override {}
+};
 
 class FakeBrowserView : public BrowserView {
 public:

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/FakeWindowSystem.h"
 #include "platform/windows/WinBrowserEventSink.h"
 #include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinMainWindow.h"
@@ -283,14 +284,7 @@ TEST(WinBrowserView, TheRealControlAsksBeforeEachNavigationAndNeverFetchesACance
 {
     platform::windows::WinWindowSystem system;
     system.Initialize();
-    struct : platform::WindowEvents {
-        void HostMouseDown(platform::MouseButton, std::uint32_t, int, int, bool) override {}
-        void HostMouseMove(std::uint32_t, int, int) override {}
-        void HostMouseUp(platform::MouseButton, std::uint32_t, int, int) override {}
-        void HostMouseLeft() override {}
-        void HostKeyChar(char) override {}
-        void HostCloseRequested() override {}
-    } windowEvents;
+    platform::testing::IgnoredWindowEvents windowEvents;
     std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
     auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
     window->ShowAt(0, 0);

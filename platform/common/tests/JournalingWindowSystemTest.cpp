@@ -20,15 +20,6 @@ using platform::JournalingWindowSystem;
 using platform::testing::FakeNativeWindow;
 using platform::testing::FakeWindowSystem;
 
-struct NoEvents : platform::WindowEvents {
-    void HostMouseDown(platform::MouseButton, std::uint32_t, int, int, bool) override {}
-    void HostMouseMove(std::uint32_t, int, int) override {}
-    void HostMouseUp(platform::MouseButton, std::uint32_t, int, int) override {}
-    void HostMouseLeft() override {}
-    void HostKeyChar(char) override {}
-    void HostCloseRequested() override {}
-};
-
 class JournalingWindowSystemTest : public ::testing::Test {
 protected:
     JournalingWindowSystemTest()
@@ -54,7 +45,7 @@ protected:
     std::filesystem::path path_;
     FakeWindowSystem inner_;
     JournalingWindowSystem journaling_{inner_};
-    NoEvents events_;
+    platform::testing::IgnoredWindowEvents events_;
     std::uint32_t pixel_ = 0;
 };
 
