@@ -346,7 +346,7 @@ if [[ $mode == launcher && -n ${E2E_NO_WEBKIT:-} ]]; then
     panel_stderr="$E2E_TMP/no-webkit.err"
     requests_before=$(wc -l <"$server_log")
     start_panel "$origin/demo/" "$script_game"
-    e2e_poll 20 "the launcher's word on the missing engine" grep -q 'WebKitGTK' "$panel_stderr" >/dev/null
+    e2e_wait 20 "the launcher's word on the missing engine" grep -q 'WebKitGTK' "$panel_stderr"
     check "without WebKitGTK: the launcher says why there is no page" \
         "$(grep -c '^Launcher: no news page without WebKitGTK 4.1: ' "$panel_stderr")" 1
     check "without WebKitGTK: the launcher runs on" "$(e2e_alive "$pid")" yes
