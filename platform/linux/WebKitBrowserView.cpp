@@ -34,7 +34,8 @@ private:
 // The background the view shows until a page has arrived, and keeps when the
 // page cannot be loaded: dark like the frame around the panel, so that an
 // unreachable server leaves a quiet empty panel rather than a white block.
-constexpr GdkRGBA kEmptyPanelColour{0.06, 0.05, 0.04, 1.0};
+// Whole steps of 1/255, so that the engine and cairo round it alike.
+constexpr GdkRGBA kEmptyPanelColour{15 / 255.0, 13 / 255.0, 10 / 255.0, 1.0};
 // Pages that set no background of their own expect white beneath them.
 constexpr GdkRGBA kPageDefaultColour{1.0, 1.0, 1.0, 1.0};
 
@@ -246,8 +247,17 @@ public:
           toplevel_(GTK_WIDGET(g_object_ref(gtk_widget_get_toplevel(GTK_WIDGET(container))))),
           bounds_(bounds),
           events_(events),
-          compositing_(compositing)
+          compositing_(compositing),
+          emptyPanel_(GTK_WIDGET(g_object_ref_sink(gtk_drawing_area_new())))
     {
+        // Until the engine's view covers it, and for good where there is no
+        // engine, the panel shows the empty panel's colour rather than the
+        // form beneath. The view, put in later, lies above it.
+        GtkWidget* empty = emptyPanel_.get();
+        gtk_widget_set_size_request(empty, bounds.Width(), bounds.Height());
+        g_signal_connect(empty, "draw", G_CALLBACK(DrawEmptyPanel), nullptr);
+        gtk_fixed_put(container, empty, bounds.left, bounds.top);
+        gtk_widget_show(empty);
         if (gtk_widget_get_mapped(toplevel_.get()))
             ScheduleMake();
         else
@@ -259,6 +269,9 @@ public:
         if (mapHandler_ != 0 && g_signal_handler_is_connected(toplevel_.get(), mapHandler_))
             g_signal_handler_disconnect(toplevel_.get(), mapHandler_);
         if (idleSource_ != 0) g_source_remove(idleSource_);
+        // The view goes first, as it came last.
+        view_.reset();
+        if (gtk_widget_get_parent(emptyPanel_.get()) != nullptr) gtk_widget_destroy(emptyPanel_.get());
     }
 
     DeferredWebKitView(const DeferredWebKitView&) = delete;
@@ -275,6 +288,13 @@ public:
     }
 
 private:
+    static gboolean DrawEmptyPanel(GtkWidget*, cairo_t* cr, gpointer)
+    {
+        gdk_cairo_set_source_rgba(cr, &kEmptyPanelColour);
+        cairo_paint(cr);
+        return TRUE;
+    }
+
     static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer self)
     {
         auto* deferred = static_cast<DeferredWebKitView*>(self);
@@ -297,7 +317,7 @@ private:
         const WebKitCalls* webkit = LoadWebKit(error);
         if (webkit == nullptr) {
             // The rest of the window works without the page; the panel
-            // keeps the frame's empty look.
+            // keeps its empty look.
             std::fprintf(stderr, "Launcher: no news page without WebKitGTK 4.1: %s\n", error.c_str());
             return G_SOURCE_REMOVE;
         }
@@ -320,6 +340,7 @@ private:
     guint idleSource_ = 0;
     std::string waitingURL_;
     bool navigationWaiting_ = false;
+    GObjectRef<GtkWidget> emptyPanel_;
     std::unique_ptr<WebKitBrowserView> view_;
 };
 

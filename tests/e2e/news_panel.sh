@@ -320,10 +320,11 @@ closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launcher.html" \
     "http://launcher.invalid/news"; do
     start_panel "$url" "$script_game"
-    # The browser view is made once the window has painted; it turns the
-    # panel dark and then starts to load, and these addresses fail at once.
+    # The panel is dark from the window's first paint; the browser view is
+    # made after it and starts to load, and these addresses fail at once.
     # Nothing seen from outside marks the end of a load that failed, so the
-    # panel is looked at once the view is there.
+    # panel is looked at once the view's page process is there.
+    e2e_wait 20 "the engine's page process" pgrep -P "$pid" -f WebKitWebProcess || true
     wait_panel_dark || true
     shot "$E2E_TMP/unreachable.png"
     check "$url: the panel is empty and dark" \
@@ -350,6 +351,10 @@ if [[ $mode == launcher && -n ${E2E_NO_WEBKIT:-} ]]; then
     check "without WebKitGTK: the launcher says why there is no page" \
         "$(grep -c '^Launcher: no news page without WebKitGTK 4.1: ' "$panel_stderr")" 1
     check "without WebKitGTK: the launcher runs on" "$(e2e_alive "$pid")" yes
+    # Not the form beneath the panel: the empty panel's own dark colour.
+    shot "$E2E_TMP/no-webkit.png"
+    check "without WebKitGTK: the panel is empty and dark" \
+        "$(panel_pixel "$E2E_TMP/no-webkit.png" 400 240 | is_dark)" dark
     check "without WebKitGTK: no page was asked for" "$(wc -l <"$server_log")" "$requests_before"
     xdotool mousemove --window "$wid" $(e2e_layout_centre btnPlay) click 1
     check "without WebKitGTK: Play ends the launcher" "$(e2e_wait_exit "$pid" 15)" 0
