@@ -14,8 +14,8 @@
 #   tests/e2e/news/bench_news_panel.sh LAUNCHER BARE_WINDOW PLAIN_WEB_VIEW [RUNS]
 #
 # The window's map is seen as it happens (an X event, start_until_mapped.py);
-# the page's paint comes from polling the panel's pixels, a screenshot about
-# every 50 ms, so that time is an upper bound to that precision.
+# the page's paint from reading one pixel of the panel from the server about
+# every 2 ms (wait_pixel.py).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../own_network.sh"
@@ -77,13 +77,8 @@ measure_once() {  # measure_once DIR WITH_PAGE PROGRAM ARGS...
     [[ $shown != - ]] || e2e_fail "no window of $*"
     wid=$(e2e_wait_window_pid "$pid" 10) || e2e_fail "no window of $* to look at"
     if [[ $with_page == yes ]]; then
-        while :; do
-            import -window "$wid" "$E2E_TMP/shot.png" 2>/dev/null
-            pixel=$(e2e_pixel "$E2E_TMP/shot.png" 8 35)
-            [[ $pixel == "42 34 22" ]] && break
-            (($(now_ms) - start < 20000)) || e2e_fail "the page did not paint in $*"
-        done
-        painted=$(($(now_ms) - start))
+        painted=$(python3 "$here/wait_pixel.py" "$wid" 8 35 "42 34 22" 20) || e2e_fail "the page did not paint in $*"
+        painted=$((painted - start))
     fi
     # The engine's helpers settle after the first paint.
     sleep 2
