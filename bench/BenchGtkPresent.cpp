@@ -13,12 +13,14 @@
 #include "platform/WindowSystem.h"
 #include "platform/testing/FakeWindowSystem.h"
 
+#include "BenchWindowPlace.h"
+
 namespace {
 
 using namespace platform;
 
-constexpr int kWidth = 806;
-constexpr int kHeight = 633;
+using bench::kHeight;
+using bench::kWidth;
 
 struct ShownWindow {
     std::unique_ptr<WindowSystem> system = CreateSystemWindowSystem();

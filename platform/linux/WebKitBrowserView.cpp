@@ -269,8 +269,6 @@ public:
         if (mapHandler_ != 0 && g_signal_handler_is_connected(toplevel_.get(), mapHandler_))
             g_signal_handler_disconnect(toplevel_.get(), mapHandler_);
         if (idleSource_ != 0) g_source_remove(idleSource_);
-        // The view goes first, as it came last.
-        view_.reset();
         if (gtk_widget_get_parent(emptyPanel_.get()) != nullptr) gtk_widget_destroy(emptyPanel_.get());
     }
 

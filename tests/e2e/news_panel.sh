@@ -141,15 +141,6 @@ read -r panel_left panel_top _ _ < <(e2e_layout WebBrowser)
 panel_pixel() { e2e_pixel "$1" $((panel_left + $2)) $((panel_top + $3)); }
 
 is_dark() { awk '{ print ($1 < 64 && $2 < 64 && $3 < 64) ? "dark" : $0 }'; }
-wait_panel_dark() {  # wait_panel_dark [TIMEOUT]
-    local deadline=$((SECONDS + ${1:-15}))
-    while :; do
-        shot "$E2E_TMP/poll.png"
-        [[ $(panel_pixel "$E2E_TMP/poll.png" 400 240 | is_dark) == dark ]] && return 0
-        ((SECONDS < deadline)) || return 1
-        sleep 0.2
-    done
-}
 
 wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
     local deadline=$((SECONDS + ${4:-15}))
@@ -325,7 +316,6 @@ for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launche
     # Nothing seen from outside marks the end of a load that failed, so the
     # panel is looked at once the view's page process is there.
     e2e_wait 20 "the engine's page process" pgrep -P "$pid" -f WebKitWebProcess || true
-    wait_panel_dark || true
     shot "$E2E_TMP/unreachable.png"
     check "$url: the panel is empty and dark" \
         "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | is_dark)" dark

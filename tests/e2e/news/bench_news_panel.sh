@@ -44,8 +44,6 @@ game_gpu="$E2E_TMP/game-gpu"
 cp -r "$game" "$game_gpu"
 printf '[Linux]\nCompositing=1\n' >>"$game_gpu/Launcher.ini"
 
-now_ms() { date +%s%3N; }
-
 # The process and everything below it.
 process_tree() {
     local pid=$1 child
@@ -69,7 +67,7 @@ pss_kib() {  # the summed Pss of the tree under $1
 measure_once() {  # measure_once DIR WITH_PAGE PROGRAM ARGS...
     local dir=$1 with_page=$2
     shift 2
-    local start wid shown painted=- pid pixel
+    local start wid shown painted=- pid
     read -r pid shown start < <(env HOME="$E2E_TMP/home" XDG_CACHE_HOME="$E2E_TMP/home/.cache" \
         timeout 20 python3 "$here/start_until_mapped.py" "$dir" "$@")
     [[ -n $pid ]] || e2e_fail "could not start $*"
