@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/GtkMonitorSpan.h"
 #include "platform/linux/GtkNativeWindow.h"
 #include "platform/linux/GtkText.h"
@@ -99,8 +100,11 @@ void GtkWindowSystem::InitializeImpl()
 {
     PreferX11Backend();
     NameProgram(applicationId_);
+    StartWithEmptyTheme();
     // No command line is read: GTK gets no arguments to parse.
-    if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("Cannot open the display");
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    SettleStartTheme();
+    if (!opened) throw std::runtime_error("Cannot open the display");
     // GTK's start-up sets the class to the name with a capital letter; the
     // windows made from now on take the id as it is.
     if (!applicationId_.empty()) gdk_set_program_class(applicationId_.c_str());
@@ -162,6 +166,7 @@ void GtkWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
 
 int GtkWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags)
 {
+    LoadDesktopTheme();
     GtkNativeWindow* main = MainWindow();
     GtkWindow* parent = main != nullptr && main->IsVisible() ? GTK_WINDOW(main->Widget()) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(flags), GTK_BUTTONS_OK, "%s",

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/WebKitLibrary.h"
 
 namespace platform::linux_gtk {
@@ -311,6 +312,9 @@ private:
         auto* deferred = static_cast<DeferredWebKitView*>(self);
         deferred->idleSource_ = 0;
         if (gtk_widget_in_destruction(deferred->container_.get())) return G_SOURCE_REMOVE;
+        // The page's menus, pickers and tooltips are GTK's own and wear the
+        // desktop's theme.
+        LoadDesktopTheme();
         std::string error;
         const WebKitCalls* webkit = LoadWebKit(error);
         if (webkit == nullptr) {

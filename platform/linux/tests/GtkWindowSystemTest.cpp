@@ -20,6 +20,7 @@
 
 #include "platform/WindowSystem.h"
 #include "platform/common/JournalingWindowSystem.h"
+#include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/GtkNativeWindow.h"
 #include "platform/linux/tests/GtkX11TestSupport.h"
 
@@ -841,6 +842,83 @@ private:
     }
     guint source_;
 };
+
+// --- The theme GTK starts with ----------------------------------------------
+
+int PaddingLeft(GtkWidget* widget)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GtkBorder padding{};
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    return padding.left;
+}
+
+double TextRed(GtkWidget* widget)
+{
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GdkRGBA colour{};
+    gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+    return colour.red;
+}
+
+// The desktop's theme is not parsed for the start, but every message box
+// wears it.
+TEST_F(GtkWindowTest, StartsWithoutTheDesktopThemeAndMessageBoxesWearIt)
+{
+    GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label("OK")));
+    EXPECT_EQ(PaddingLeft(button), 0) << "the desktop's theme was parsed at the start";
+
+    int boxButtonPadding = -1;
+    DialogWatcher inspect([&](GtkMessageDialog* dialog) {
+        boxButtonPadding = PaddingLeft(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
+    });
+    System().ShowMessageBox("File access denied.", "Tolvendrik 3.3.5", mbIconError);
+    ASSERT_TRUE(inspect.Saw());
+    EXPECT_GT(boxButtonPadding, 0) << "the box's button has no theme";
+    EXPECT_GT(PaddingLeft(button), 0) << "the desktop's theme is not in effect after the box";
+    g_object_unref(button);
+}
+
+// The variable that names the start theme is the program's own again once
+// GTK has started: the engine's processes, the game and the browser inherit
+// what the launcher was started with, and the desktop's theme follows it.
+struct ThemeVariableCase {
+    const char* name;
+    const char* value;  // nullptr: not set
+    bool lightText;     // of the desktop theme in effect
+};
+
+void PrintTo(const ThemeVariableCase& c, std::ostream* os) { *os << c.name; }
+
+class GtkStartThemeVariable : public ::testing::TestWithParam<ThemeVariableCase> {};
+
+TEST_P(GtkStartThemeVariable, IsTheProgramsOwnAfterTheStart)
+{
+    const ThemeVariableCase& c = GetParam();
+    if (c.value != nullptr)
+        ::setenv("GTK_THEME", c.value, 1);
+    else
+        ::unsetenv("GTK_THEME");
+    System();
+    const char* now = std::getenv("GTK_THEME");
+    if (c.value == nullptr)
+        EXPECT_EQ(now, nullptr) << now;
+    else
+        EXPECT_STREQ(now, c.value);
+
+    platform::linux_gtk::LoadDesktopTheme();
+    GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label("OK")));
+    if (c.lightText)
+        EXPECT_GT(TextRed(button), 0.8);
+    else
+        EXPECT_LT(TextRed(button), 0.3);
+    g_object_unref(button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GtkStartThemeVariable,
+                         ::testing::Values(ThemeVariableCase{"unset", nullptr, false},
+                                           ThemeVariableCase{"dark_variant", "Adwaita:dark", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GtkMessageLoop, IdleRunsWheneverTheQueueEmptiesUntilQuit)
 {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/WebKitBrowserView.h"
 
 namespace {
@@ -316,10 +317,20 @@ TEST(WebKitViewStart, TheViewIsMadeOnceTheWindowIsOnScreen)
     browser->Navigate("about:blank");
     RunUntil([] { return !gtk_events_pending(); });
     EXPECT_EQ(countViews(), 0) << "no view before the window is shown";
+    GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new_with_label("OK")));
+    GtkStyleContext* style = gtk_widget_get_style_context(button);
+    GtkBorder padding{};
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    EXPECT_EQ(padding.left, 0) << "the desktop's theme was parsed before the window showed";
 
     gtk_widget_show_all(window);
     ASSERT_TRUE(RunUntil([&] { return countViews() == 1; }));
     EXPECT_TRUE(gtk_widget_get_mapped(window));
+    // The page's menus and tooltips are GTK's own: the desktop's theme is in
+    // effect by the time the view exists.
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    EXPECT_GT(padding.left, 0);
+    g_object_unref(button);
     ASSERT_TRUE(RunUntil([&] { return !events.asked.empty(); }));
     EXPECT_EQ(events.asked, std::vector<std::string>{"about:blank"}) << "the waiting navigation is carried out";
 
@@ -694,7 +705,11 @@ int main(int argc, char** argv)
     PrivateDisplay display;
     // No WEBKIT_DISABLE_COMPOSITING_MODE: the views paint without GPU
     // compositing by their own setting, which the tests are to see.
-    if (!gtk_init_check(&argc, &argv)) {
+    // GTK starts as in the launcher, on the empty theme.
+    platform::linux_gtk::StartWithEmptyTheme();
+    const bool opened = gtk_init_check(&argc, &argv);
+    platform::linux_gtk::SettleStartTheme();
+    if (!opened) {
         fprintf(stderr, "no X display could be had\n");
         return 1;
     }
