@@ -18,10 +18,13 @@ namespace {
 constexpr char kEmptyTheme[] = "tolvendrik-start";
 constexpr char kThemeVariable[] = "GTK_THEME";
 
+// Where the start stands: the variable named the empty theme, GTK's
+// settings were made with it, the desktop's theme took over.
+enum class Stage { Before, Starting, EmptyTheme, DesktopTheme };
+
 struct StartTheme {
-    bool pending = false;  // set for the environment, not yet settled
-    bool empty = false;    // GTK's settings run on the empty theme
-    std::optional<std::string> programTheme;
+    Stage stage = Stage::Before;
+    std::optional<std::string> programTheme;  // GTK_THEME as the program got it
 };
 
 StartTheme& State()
@@ -35,23 +38,22 @@ StartTheme& State()
 void StartWithEmptyTheme()
 {
     StartTheme& state = State();
-    if (state.pending || state.empty) return;
-    static const bool registered = (tolv_start_theme_register_resource(), true);
-    (void)registered;
+    if (state.stage != Stage::Before) return;
+    tolv_start_theme_register_resource();
     if (const char* theme = std::getenv(kThemeVariable)) state.programTheme = theme;
     // Before GTK starts, while the program has one thread.
     g_setenv(kThemeVariable, kEmptyTheme, TRUE);
-    state.pending = true;
+    state.stage = Stage::Starting;
 }
 
 void SettleStartTheme()
 {
     StartTheme& state = State();
-    if (!state.pending) return;
-    state.pending = false;
+    if (state.stage != Stage::Starting) return;
     // The settings (and with them the theme) are made now, while the
     // variable still names the empty theme; GTK reads it only then.
-    if (gdk_display_get_default() != nullptr && gtk_settings_get_default() != nullptr) state.empty = true;
+    const bool madeEmpty = gdk_display_get_default() != nullptr && gtk_settings_get_default() != nullptr;
+    state.stage = madeEmpty ? Stage::EmptyTheme : Stage::DesktopTheme;
     if (state.programTheme)
         g_setenv(kThemeVariable, state.programTheme->c_str(), TRUE);
     else
@@ -61,8 +63,8 @@ void SettleStartTheme()
 void LoadDesktopTheme()
 {
     StartTheme& state = State();
-    if (!state.empty) return;
-    state.empty = false;
+    if (state.stage != Stage::EmptyTheme) return;
+    state.stage = Stage::DesktopTheme;
     // GTK picks its theme anew whenever the theme's name is said to have
     // changed; with the variable back as it was, that is the desktop's.
     if (GtkSettings* settings = gtk_settings_get_default()) g_object_notify(G_OBJECT(settings), "gtk-theme-name");

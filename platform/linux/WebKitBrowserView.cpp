@@ -312,9 +312,6 @@ private:
         auto* deferred = static_cast<DeferredWebKitView*>(self);
         deferred->idleSource_ = 0;
         if (gtk_widget_in_destruction(deferred->container_.get())) return G_SOURCE_REMOVE;
-        // The page's menus, pickers and tooltips are GTK's own and wear the
-        // desktop's theme.
-        LoadDesktopTheme();
         std::string error;
         const WebKitCalls* webkit = LoadWebKit(error);
         if (webkit == nullptr) {
@@ -323,6 +320,9 @@ private:
             std::fprintf(stderr, "Launcher: no news page without WebKitGTK 4.1: %s\n", error.c_str());
             return G_SOURCE_REMOVE;
         }
+        // The page's menus, pickers and tooltips are GTK's own and wear the
+        // desktop's theme.
+        LoadDesktopTheme();
         deferred->view_ = std::make_unique<WebKitBrowserView>(*webkit, GTK_FIXED(deferred->container_.get()),
                                                               deferred->bounds_, deferred->events_,
                                                               deferred->compositing_);
