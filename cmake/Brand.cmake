@@ -5,7 +5,7 @@
 #
 # Gives:
 #   target tolv_brand       an interface library whose include folder holds
-#                           Brand.h (TOLV_BRAND_NAME, _HOST, _LAUNCHER_URL,
+#                           Brand.h (TOLV_BRAND_NAME, _ID, _HOST, _LAUNCHER_URL,
 #                           _OPTIONS_URL, _REALM_URL, _SUPPORT_URL, _VERSION,
 #                           _VERSION_MAJOR/_MINOR/_PATCH/_BUILD, _VERSION_TEXT)
 #   TOLV_BRAND_*            the same values for the build and the packaging
@@ -132,6 +132,11 @@ file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/include/Brand.h CONTENT [[
 
 #define TOLV_BRAND_NAME @TOLV_BRAND_NAME_C@
 #define TOLV_BRAND_PRODUCT_NAME TOLV_BRAND_NAME " Launcher"
+// The brand's id: the file-name part of its name (platform/common/FileNamePart.h),
+// ASCII, for the names of files and system objects. The application id is
+// the id followed by "-launcher".
+#define TOLV_BRAND_ID "@TOLV_BRAND_SLUG@"
+#define TOLV_BRAND_APPLICATION_ID TOLV_BRAND_ID "-launcher"
 #define TOLV_BRAND_HOST "@TOLV_BRAND_HOST@"
 #define TOLV_BRAND_LAUNCHER_URL "@TOLV_BRAND_LAUNCHER_URL@"
 #define TOLV_BRAND_OPTIONS_URL "@TOLV_BRAND_OPTIONS_URL@"

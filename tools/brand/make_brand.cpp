@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/FileNamePart.h"
+
 namespace {
 
 struct Failure {
@@ -300,23 +302,6 @@ std::string DfmString(const std::string& bytes)
 
 std::string CMakeString(const std::string& s) { return "[==[" + s + "]==]"; }
 
-// The archives' name part: lower case, every run of other characters one '-'.
-std::string Slug(const std::string& name)
-{
-    std::string out;
-    bool dash = false;
-    for (char c : Lower(name)) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            out += c;
-            dash = false;
-        } else if (!dash) {
-            out += '-';
-            dash = true;
-        }
-    }
-    return out;
-}
-
 void WriteFile(const std::filesystem::path& path, const std::string& content)
 {
     const std::filesystem::path temp = path.string() + ".tmp";
@@ -432,7 +417,7 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
           << "set(TOLV_BRAND_NAME_LINE " << name.line << ")\n"
           << "set(TOLV_BRAND_NAME_C " << CMakeString(CString(name1254)) << ")\n"
           << "set(TOLV_BRAND_NAME_DFM " << CMakeString(DfmString(name1254)) << ")\n"
-          << "set(TOLV_BRAND_SLUG " << CMakeString(Slug(name.text)) << ")\n"
+          << "set(TOLV_BRAND_SLUG " << CMakeString(platform::FileNamePartOf(name.text)) << ")\n"
           << "set(TOLV_BRAND_HOST " << CMakeString(host.text) << ")\n"
           << "set(TOLV_BRAND_LAUNCHER_URL " << CMakeString(launcherUrl) << ")\n"
           << "set(TOLV_BRAND_OPTIONS_URL " << CMakeString(optionsUrl) << ")\n"
