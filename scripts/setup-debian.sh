@@ -18,6 +18,9 @@ packages=(
   weston xcompmgr
   # An independent reader of version resources, for comparison
   libimage-exiftool-perl
+  # What the tests call besides: the release archives' reader, the desktop
+  # entry checker and GIO's command line
+  unzip desktop-file-utils libglib2.0-bin
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
 )

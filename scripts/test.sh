@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux program and its unit and
 # end-to-end tests (under a virtual display), the fuzz targets, the two
-# Windows builds with their tests under Wine, the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the release kit's
-# tests. Installs what it lacks first.
+# Windows builds (the first Windows test) and their tests under Wine, the
+# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the release kit's tests. Installs what it lacks first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,21 +16,19 @@ step "Fuzz targets (clang, AddressSanitizer)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_ini fuzz_version_reader fuzz_form_text fuzz_picture
 
-step "Windows 32-bit build"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-
-step "Windows 64-bit build"
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
-
 step "Linux build"
 cmake --preset linux >/dev/null
 cmake --build --preset linux
 
-step "Tests"
+# Tests run side by side as far as what they share allows: each end-to-end
+# test has a display, a home and a page server of its own, and the tests that
+# share something (the Wine prefix and the Windows build trees, the release
+# build trees) hold a resource lock. The Windows builds are the first of the
+# Windows tests (windows.build), so they compile while the Linux tests run.
+jobs=$(( $(nproc) + 1 ))
+step "Tests, $jobs at a time"
 # The release kit's tests (label release) come last, below.
-ctest --preset linux --timeout 600 -LE release
+ctest --preset linux --timeout 600 --parallel "$jobs" -LE release
 
 # The unit tests again in the debug build with the sanitizers. The end-to-end
 # tests, the fuzz runs and the Windows tests ran above, against the builds
@@ -38,11 +36,15 @@ ctest --preset linux --timeout 600 -LE release
 # left out here, since the toolkits keep caches for the process's life that
 # the leak check would report.
 step "Unit tests under AddressSanitizer (linux-debug)"
-# Benchmarks measure nothing useful under the sanitizers; they are not built.
+# Only the unit tests are built (target unit_tests): benchmarks measure
+# nothing useful under the sanitizers, and the programs the left-out tests
+# drive would be built for nothing. The display tests' programs are not
+# built, so their placeholders (<program>_NOT_BUILT) are left out too.
 cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
-cmake --build --preset linux-debug
+cmake --build --preset linux-debug --target unit_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/linux-debug --output-on-failure --timeout 600 -LE 'e2e|fuzz|windows|release|x11|webkit'
+    ctest --test-dir build/linux-debug --output-on-failure --timeout 600 --parallel "$jobs" \
+    -LE 'e2e|fuzz|windows|release|x11|webkit' -E '_NOT_BUILT$'
 
 # The release kit: scripts/release.sh with and without a brand file, twice,
 # and with bad ones; the release programs run the start-up cases. They build

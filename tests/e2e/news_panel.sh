@@ -26,8 +26,15 @@
 # - so does a desktop without WebKitGTK (E2E_NO_WEBKIT, a library that
 #   refuses to load it): the launcher says why on its standard error.
 #
-# Usage: news_panel.sh LAUNCHER WOW_EXE [SCREENSHOT]
+# Usage: news_panel.sh [--release] LAUNCHER WOW_EXE [SCREENSHOT]
 #        news_panel.sh --host NEWS_VIEW_HOST [SCREENSHOT]
+#   --release       the program is a release build of a launcher whose test
+#                   build passed all of this: only what the release build
+#                   changes is checked again (the engine loads and shows the
+#                   page in the program as linked for players, hands links on,
+#                   and an unreachable page leaves a working window); the
+#                   flood pages and the other unreachable addresses test the
+#                   same code and are left out
 #   LAUNCHER        the built Launcher program
 #   WOW_EXE         a game executable to put beside it
 #   NEWS_VIEW_HOST  instead of the launcher, the program that hosts the
@@ -43,6 +50,11 @@ source "$here/own_network.sh"
 source "$here/lib.sh"
 news="$here/news"
 
+release=no
+if [[ ${1:-} == --release ]]; then
+    release=yes
+    shift
+fi
 if [[ ${1:-} == --host ]]; then
     mode=host
     program=${2:?news view host program}
@@ -227,6 +239,7 @@ stop_panel
 check "no cookies, caches or storage left behind" "$(desktop_files)" "$initial_files"
 
 # --- Pages that try to flood the default browser --------------------------------
+if [[ $release == no ]]; then
 # Each page is the launcher page of a run of its own: the allowance without a
 # click is per loaded page. A run ends before its addresses are counted, so
 # that nothing can still arrive after the count.
@@ -294,6 +307,7 @@ for page in refresh:refresh redirect:script-redirect; do
     check "a ${page%%:*} page hands off its address once" "$count" 1
 done
 check "no flood page reached the server through the panel" "$(grep -c ' /external/' "$server_log")" 0
+fi
 
 # --- A launcher page as a server would write it, for the screenshot ------------
 if [[ -n $keep_screenshot ]]; then
@@ -308,8 +322,9 @@ fi
 # A port that was just free, so that the connection is refused.
 closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 : >"$handoffs"
-for url in "http://127.0.0.1:$closed_port/news" "file://$E2E_TMP/missing/launcher.html" \
-    "http://launcher.invalid/news"; do
+unreachable=("http://127.0.0.1:$closed_port/news")
+[[ $release == yes ]] || unreachable+=("file://$E2E_TMP/missing/launcher.html" "http://launcher.invalid/news")
+for url in "${unreachable[@]}"; do
     start_panel "$url" "$script_game"
     # The panel is dark from the window's first paint; the browser view is
     # made after it and starts to load, and these addresses fail at once.

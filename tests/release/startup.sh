@@ -5,7 +5,8 @@
 # from its zip. Neither has the test journal, so the cases see them on the
 # screen (under Wine a small program reads the boxes' text); what only the
 # journal would tell is left out, each with a line. The Linux program also
-# passes the news panel's tests, which need no journal.
+# passes the news panel's tests, which need no journal, in their short form
+# for a release program: what the release build changes.
 # Usage: startup.sh ROOT WORK
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -51,7 +52,7 @@ check_that "the start-up cases pass on the Linux release program" \
 echo "--- the news panel of the Linux program"
 check_that "the news panel tests pass on the Linux release program" \
     timed env E2E_LAYOUT="$tree/ui/MainFormLayout.txt" \
-    bash "$root/tests/e2e/news_panel.sh" "$unpacked/linux/Launcher" "$wow" "$work/news_panel.png"
+    bash "$root/tests/e2e/news_panel.sh" --release "$unpacked/linux/Launcher" "$wow" "$work/news_panel.png"
 echo "--- the 64-bit Launcher.exe under Wine"
 check_that "the start-up cases pass on the 64-bit release Launcher.exe under Wine" \
     timed env E2E_LAYOUT="$tree/ui/MainFormLayout.txt" \
