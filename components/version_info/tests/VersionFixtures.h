@@ -15,10 +15,18 @@ namespace version_test {
 
 inline std::string Fixture(const std::string& name) { return std::string(TOLV_VERSION_FIXTURE_DIR) + "/" + name; }
 
+// In one read: the comparison with exiftool reads every Windows DLL of Wine
+// (over 600 MB), which a byte-at-a-time copy made minutes long in the
+// sanitizer build.
 inline std::vector<std::uint8_t> FileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
