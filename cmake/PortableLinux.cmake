@@ -4,8 +4,9 @@
 # Two libraries are the trouble. A program linked against Debian's
 # libjpeg-turbo asks for libjpeg.so.62 with the symbol version
 # LIBJPEGTURBO_6.2, which only Debian gives it: Ubuntu, Arch (and SteamOS)
-# and openSUSE ship libjpeg.so.8, Fedora a libjpeg.so.62 with another symbol
-# version, so it stops with "cannot open shared object file" (exit 127). The C++
+# and openSUSE ship libjpeg.so.8, Fedora a libjpeg.so.62 without Debian's
+# symbol version, so it stops with "cannot open shared object file" (exit
+# 127) or a missing version. The C++
 # runtime of the compiler that built it asks for a libstdc++.so.6 at least as
 # new as its own (GLIBCXX_3.4.29 for GCC 12). So the program carries both
 # inside: Debian's libjpeg.a (libjpeg62-turbo-dev, with its SIMD code) and
