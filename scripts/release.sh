@@ -118,20 +118,22 @@ Wow.exe and the Data folder, and start Launcher from there. It shows the news
 of $display_name, sets the game's realm list to the server, and starts the
 game when you press Play.
 
-It needs an x86-64 Linux with glibc $glibc or newer and these libraries:
-GTK 3, WebKitGTK 4.1 and libjpeg-turbo.
+It runs on x86-64 Linux with glibc $glibc or newer and GTK 3: Ubuntu 22.04
+or later, Debian 12 or later, Fedora, Arch, openSUSE Tumbleweed. The
+libraries it loads at start, all part of those systems:
+$(echo "$needed" | fold -s -w 74 | sed 's/ *$//; s/^/  /')
+libjpeg-turbo and the C++ runtime are inside the program.
 
-  Debian, Ubuntu:  sudo apt-get install libgtk-3-0 libwebkit2gtk-4.1-0 libjpeg62-turbo
-                   (on Ubuntu: libjpeg-turbo8)
-  Fedora:          sudo dnf install gtk3 webkit2gtk4.1 libjpeg-turbo
-  Arch:            sudo pacman -S gtk3 webkit2gtk-4.1 libjpeg-turbo
+The news panel needs WebKitGTK 4.1 (the launcher loads it once its window is
+open; without it the panel stays empty), and Play needs a Wine that runs
+32-bit programs. One command installs both:
 
-The libraries it loads at start: $needed. It loads
-libwebkit2gtk-4.1.so.0 once its window is open; without WebKitGTK it still
-works, with an empty news panel.
-
-Play starts Wow.exe with Wine: the wine command must be installed (Debian,
-Ubuntu: wine; Fedora: wine; Arch: wine).
+  Debian, Ubuntu:  sudo dpkg --add-architecture i386 && sudo apt update &&
+                   sudo apt install libwebkit2gtk-4.1-0 wine wine32
+  Fedora:          sudo dnf install webkit2gtk4.1 wine
+  Arch:            sudo pacman -S webkit2gtk-4.1 wine
+                   (if pacman finds no wine, enable [multilib] in /etc/pacman.conf)
+  openSUSE:        sudo zypper install libwebkit2gtk-4_1-0 wine
 
 Launcher.ini holds the server's addresses; you do not need to change it. Its
 [Linux] section (an example is there, commented out) chooses another Wine,

@@ -38,3 +38,17 @@ builtin_release() {
 eversong_brand() {  # eversong_brand FILE
     printf '[Brand]\nName=Eversong Vale\nHost=logon.eversong.example:3724\nVersion=2.1.0\n' >"$1"
 }
+
+# Away from the news panel and the title text, the window is the committed
+# background: the foot with the wordmark and the runes. Takes a screenshot and
+# compares the foot of the window WID.
+committed_artwork_on_screen() {  # committed_artwork_on_screen WID
+    local left top w h distance
+    convert "$root/ui/artwork/generated/background.jpg" -crop "300x40+330+593" +repage "$work/foot-committed.png"
+    read -r left top w h <<<"$(e2e_window_geometry "$1")" || return
+    e2e_screenshot "$work/window.png" || return
+    convert "$work/window.png" -crop "300x40+$((left + 330))+$((top + 593))" +repage "$work/foot.png"
+    distance=$(compare -metric RMSE "$work/foot.png" "$work/foot-committed.png" null: 2>&1 | sed 's/ .*//')
+    echo "  distance of the foot to the committed artwork: $distance"
+    awk -v d="$distance" 'BEGIN { exit !(d < 1500) }'
+}
