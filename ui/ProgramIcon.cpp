@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/PngDecoder.h"
+
 namespace ui {
 
 namespace {
@@ -57,7 +59,8 @@ std::vector<platform::IconImage> DecodeIconImages(std::span<const std::uint8_t> 
         const std::uint32_t offset = Read32(ico, entry + 12);
         if (offset > ico.size() || size > ico.size() - offset) continue;
         platform::IconImage image;
-        if (DecodeImage(ico.subspan(offset, size), image)) images.push_back(std::move(image));
+        const auto bytes = ico.subspan(offset, size);
+        if (IsPng(bytes) ? DecodePng(bytes, image) : DecodeImage(bytes, image)) images.push_back(std::move(image));
     }
     std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.width > b.width; });
     return images;

@@ -10,8 +10,9 @@
 
 namespace ui {
 
-// The 32-bit (alpha) images of a Windows icon file; other depths and
-// anything malformed are passed over.
+// The 32-bit (alpha) images of a Windows icon file, those stored as bitmaps
+// and those stored as PNG (8-bit RGBA); other depths and anything malformed
+// are passed over.
 std::vector<platform::IconImage> DecodeIconImages(std::span<const std::uint8_t> ico);
 
 }  // namespace ui

@@ -68,9 +68,17 @@ Skin SkinBuilder::Build() const
         if (captionButton) button.picture = skin.background.Crop(button.place);
     }
 
-    for (int size : {48, 32, 16}) {
+    // The sizes desktops ask for, up to the app grids' 256 pixels. The small
+    // ones also come at the old displays' depths; 256 pixels is a PNG, as
+    // icon files keep it.
+    for (int size : kIconSizes) {
         const Canvas picture = emblem.Icon(size);
-        for (int bits : {8, 24, 32}) skin.icon.push_back(IconEntry{picture, bits});
+        if (size == 256) {
+            skin.icon.push_back(IconEntry{picture, 32, true});
+            continue;
+        }
+        for (int bits : {8, 24, 32})
+            if (bits == 32 || size <= 48) skin.icon.push_back(IconEntry{picture, bits});
     }
     return skin;
 }
