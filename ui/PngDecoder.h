@@ -1,6 +1,6 @@
-// The PNG images of the program icon. Icon files keep their largest image
-// (256 pixels) as a PNG: as a bitmap it would take a quarter of a megabyte,
-// twice over in the Windows program. The program carries no compression
+// The PNG images of the program icon. Icon files keep their largest images
+// (128 and 256 pixels) as PNG: as bitmaps they would take a third of a
+// megabyte, twice over in the Windows program. The program carries no compression
 // library, so the decoder has its own inflate.
 #pragma once
 

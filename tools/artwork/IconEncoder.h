@@ -18,8 +18,8 @@ struct IconEntry {
 
 // A Windows icon file. The images are stored as bitmaps with their AND mask
 // (a pixel less than half opaque is transparent in the mask), or as PNG
-// where the entry asks for it: how icon files keep the 256-pixel image,
-// a quarter of the size of its bitmap. The 8- and 24-bit images show the
+// where the entry asks for it: how icon files keep their large images,
+// a fraction of the size of their bitmaps. The 8- and 24-bit images show the
 // colour of their opaque pixels and black where the mask is set, which is
 // what the system's icon drawing expects.
 std::vector<uint8_t> EncodeIcon(const std::vector<IconEntry>& entries);

@@ -69,11 +69,13 @@ Skin SkinBuilder::Build() const
     }
 
     // The sizes desktops ask for, up to the app grids' 256 pixels. The small
-    // ones also come at the old displays' depths; 256 pixels is a PNG, as
-    // icon files keep it.
+    // ones also come at the old displays' depths. 256 pixels is a PNG, as
+    // icon files keep it, and so is 128: as bitmaps the two would be a third
+    // of a megabyte, twice over in the Windows program (its icon group and
+    // the copy the window reads).
     for (int size : kIconSizes) {
         const Canvas picture = emblem.Icon(size);
-        if (size == 256) {
+        if (size >= 128) {
             skin.icon.push_back(IconEntry{picture, 32, true});
             continue;
         }

@@ -1,5 +1,5 @@
 // The program icon as the window and the desktop entry get it: every size of
-// the built-in icon, the largest stored as PNG, and the PNG decoder on the
+// the built-in icon, the largest ones stored as PNG, and the PNG decoder on the
 // three kinds of deflate block and the five row filters, made here by zlib.
 #include "ui/ProgramIcon.h"
 

@@ -516,14 +516,14 @@ TEST(ButtonPictures, BackgroundShowsEachButtonsNormalFaceAtItsPlace)
 }
 
 // Every size a desktop asks for, up to the app grids' 256 pixels; the small
-// ones at the old displays' depths too; 256 pixels as PNG, as icon files
-// keep that size.
+// ones at the old displays' depths too; 128 and 256 pixels as PNG, as icon
+// files keep the large sizes.
 TEST(ProgramIcon, HoldsSevenSizesTheSmallOnesAtThreeDepths)
 {
     std::multiset<std::pair<int, int>> found;
     for (const IconImage& image : Icon()) {
         EXPECT_EQ(image.width, image.height);
-        EXPECT_EQ(image.png, image.width == 256) << image.width;
+        EXPECT_EQ(image.png, image.width >= 128) << image.width;
         found.insert({image.width, image.bits});
     }
     const std::multiset<std::pair<int, int>> expected = {
