@@ -45,8 +45,11 @@ std::string ThisApplicationId(const std::string& program)
     return platform::linux_os::DesktopApplicationId(TOLV_BRAND_APPLICATION_ID, EntryFolderOf(program));
 }
 
+// The icon theme's sizes go up to 256 pixels, what app grids show.
+constexpr int kLargestDesktopIcon = 256;
+
 // The entry for the launcher as it is now: its path, its folder, the title
-// in effect (the settings read as at start-up) and the window's icon.
+// in effect (the settings read as at start-up) and every size of the icon.
 platform::linux_os::DesktopEntry EntryForThisLauncher()
 {
     auto& os = platform::Current();
@@ -55,7 +58,7 @@ platform::linux_os::DesktopEntry EntryForThisLauncher()
     launcher::LauncherState ignored;
     const std::string title = launcher::ReadSettings(folder, launcher::ProgramFileNameOf(program), ignored);
     return {ThisApplicationId(program), title, program, EntryFolderOf(program),
-            ui::DecodeIconImages(ui::FindResource("MAINICON.ico"))};
+            ui::DecodeIconImages(ui::FindResource("MAINICON.ico"), kLargestDesktopIcon)};
 }
 
 // A launcher whose folder moved finds its desktop entry under its old id,

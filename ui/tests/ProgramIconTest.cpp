@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "ui/PngDecoder.h"
@@ -150,7 +151,7 @@ TEST(ProgramIcon, HoldsEverySizeADesktopAsksForTheLargestAsPng)
 {
     const auto ico = FindResource("MAINICON.ico");
     std::multiset<int> sizes;
-    for (const platform::IconImage& image : DecodeIconImages(ico)) {
+    for (const platform::IconImage& image : DecodeIconImages(ico, 256)) {
         EXPECT_EQ(image.width, image.height);
         sizes.insert(image.width);
         const auto at = [&](int x, int y) { return image.pixels[std::size_t(y) * image.width + x] >> 24; };
@@ -158,6 +159,9 @@ TEST(ProgramIcon, HoldsEverySizeADesktopAsksForTheLargestAsPng)
         EXPECT_EQ(at(image.width / 2, image.height / 2), 255u) << image.width << " px";
     }
     EXPECT_EQ(sizes, (std::multiset<int>{256, 128, 64, 48, 32, 24, 16}));
+    std::vector<int> window;
+    for (const platform::IconImage& image : DecodeIconImages(ico)) window.push_back(image.width);
+    EXPECT_EQ(window, (std::vector<int>{64, 48, 32, 24, 16})) << "the window's, largest first";
     // The directory's entry of 256 pixels (its width byte 0) holds a PNG.
     bool png = false;
     for (std::size_t i = 0; i < ico[4]; ++i)
