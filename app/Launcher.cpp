@@ -75,8 +75,8 @@ public:
         std::string data = platform::linux_os::UserDataFolder();
         thread_ = std::thread([entry = std::move(entry), data = std::move(data)] {
             std::string movedFrom;
-            const std::string failure =
-                platform::linux_os::FollowMovedDesktopEntry(entry, TOLV_BRAND_APPLICATION_ID, data, movedFrom);
+            const std::string failure = platform::linux_os::FollowMovedDesktopEntry(entry, TOLV_BRAND_APPLICATION_ID,
+                                                                                    data, movedFrom);
             if (!failure.empty())
                 std::fprintf(stderr, "Launcher: the desktop entry could not follow the launcher's move: %s\n",
                              failure.c_str());
@@ -134,8 +134,7 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
         failure = platform::linux_os::RemoveDesktopEntry(entry, data, removed);
         if (failure.empty() && removed == 0) std::printf("Nothing to remove: there is no %s.\n", entryFile.c_str());
         if (failure.empty() && removed > 0)
-            std::printf("Removed %s and its icons (%d file%s).\n", entryFile.c_str(), removed,
-                        removed == 1 ? "" : "s");
+            std::printf("Removed %s and its icons (%d file%s).\n", entryFile.c_str(), removed, removed == 1 ? "" : "s");
     }
     if (failure.empty()) return launcher::kExitOk;
     std::fprintf(stderr, "%s: %s\n", programName, failure.c_str());

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(image.width <= previous);  // largest first
         previous = image.width;
     }
-    for (const platform::IconImage& image : ui::DecodeIconImages(bytes)) Check(image.width <= ui::kWindowIconLargestSide);
+    for (const platform::IconImage& image : ui::DecodeIconImages(bytes))
+        Check(image.width <= ui::kWindowIconLargestSide);
     platform::IconImage png;
     if (ui::DecodePng(bytes, png)) CheckImage(png);
     return 0;

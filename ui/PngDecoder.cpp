@@ -15,7 +15,8 @@ constexpr int kBytesPerPixel = 4;
 
 std::uint32_t ReadBig32(std::span<const std::uint8_t> b, std::size_t at)
 {
-    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
 }
 
 // The bits of a deflate stream, least significant first.
@@ -107,8 +108,8 @@ constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                             33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                             33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                              1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                              6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -306,8 +307,8 @@ bool DecodePng(std::span<const std::uint8_t> bytes, platform::IconImage& image)
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* p = &rows[std::size_t(y) * (std::size_t(width) * kBytesPerPixel + 1) + 1];
         for (int x = 0; x < width; ++x, p += kBytesPerPixel)
-            image.pixels[std::size_t(y) * width + x] =
-                (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            image.pixels[std::size_t(y) * width + x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) |
+                                                       (std::uint32_t(p[1]) << 8) | p[2];
     }
     return true;
 }

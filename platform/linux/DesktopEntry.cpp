@@ -230,8 +230,8 @@ std::map<std::string, std::string> EntryKeys(std::string_view text)
 // What an existing entry file tells.
 struct ExistingEntry {
     bool exists = false;
-    bool ours = false;     // it carries the launcher's mark
-    std::string program;   // the launcher that wrote it
+    bool ours = false;    // it carries the launcher's mark
+    std::string program;  // the launcher that wrote it
     std::set<int> iconSizes;
     std::string text;
 };
@@ -444,12 +444,9 @@ bool IsBrandEntryName(std::string_view name, std::string_view prefix)
 std::string MovedEntryText(std::string_view old, const DesktopEntry& entry)
 {
     const std::map<std::string, std::string> lines{
-        {"Exec", ExecLine(entry.program)},
-        {"TryExec", EscapeValue(entry.program)},
-        {"Path", EscapeValue(entry.folder)},
-        {"Icon", entry.applicationId},
-        {"StartupWMClass", entry.applicationId},
-        {std::string(kProgramKey), EscapeValue(entry.program)},
+        {"Exec", ExecLine(entry.program)},       {"TryExec", EscapeValue(entry.program)},
+        {"Path", EscapeValue(entry.folder)},     {"Icon", entry.applicationId},
+        {"StartupWMClass", entry.applicationId}, {std::string(kProgramKey), EscapeValue(entry.program)},
     };
     std::string out;
     bool inGroup = false;
@@ -507,8 +504,8 @@ std::string DesktopEntryText(const DesktopEntry& entry)
            "\n"
            "Comment=Starts World of Warcraft\n"
            "Exec=" +
-           ExecLine(entry.program) + "\nTryExec=" + EscapeValue(entry.program) + "\nPath=" +
-           EscapeValue(entry.folder) + "\nIcon=" + entry.applicationId + "\nStartupWMClass=" + entry.applicationId +
+           ExecLine(entry.program) + "\nTryExec=" + EscapeValue(entry.program) + "\nPath=" + EscapeValue(entry.folder) +
+           "\nIcon=" + entry.applicationId + "\nStartupWMClass=" + entry.applicationId +
            "\n"
            "Terminal=false\n"
            "Categories=Game;\n" +

@@ -50,7 +50,8 @@ TEST(WinResources, TheProgramIconIsTheTurkishGroupMainicon)
     // Every size the group holds loads at that size, the PNG-stored large
     // ones included.
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        HICON icon = static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
+        HICON icon = static_cast<HICON>(
+            ::LoadImageA(::GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
         ASSERT_NE(icon, nullptr) << size;
         ICONINFO info{};
         ASSERT_TRUE(::GetIconInfo(icon, &info)) << size;

@@ -55,8 +55,13 @@ Bytes MakePng(const platform::IconImage& image, int filter, int level, int strat
         }
         raw.push_back(static_cast<std::uint8_t>(filter));
         for (std::size_t i = 0; i < row.size(); ++i) {
-            const int a = i >= 4 ? row[i - 4] : 0, b = y > 0 ? previous[i] : 0, c = i >= 4 && y > 0 ? previous[i - 4] : 0;
-            const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+            const int a = i >= 4 ? row[i - 4] : 0, b = y > 0 ? previous[i] : 0,
+                      c = i >= 4 && y > 0 ? previous[i - 4] : 0;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                  : filter == 4 ? Paeth(a, b, c)
+                                                : 0;
             raw.push_back(static_cast<std::uint8_t>(row[i] - predicted));
         }
         previous = row;
@@ -94,7 +99,8 @@ platform::IconImage Sample(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.pixels.push_back((std::uint32_t((x * 37 + y) & 0xFF) << 24) | (std::uint32_t(x * 9) << 16) |
-                                   (std::uint32_t((y * 13) & 0xFF) << 8) | std::uint32_t(((x / 4) * (y / 3) * 7) & 0xFF));
+                                   (std::uint32_t((y * 13) & 0xFF) << 8) |
+                                   std::uint32_t(((x / 4) * (y / 3) * 7) & 0xFF));
     return image;
 }
 
@@ -105,11 +111,13 @@ TEST(DecodePng, ReadsEveryRowFilterAndEveryKindOfDeflateBlock)
         const char* what;
         int level;
         int strategy;
-    } compressions[] = {{"stored", 0, Z_DEFAULT_STRATEGY}, {"fixed codes", 6, Z_FIXED}, {"dynamic codes", 9, Z_DEFAULT_STRATEGY}};
+    } compressions[] = {
+        {"stored", 0, Z_DEFAULT_STRATEGY}, {"fixed codes", 6, Z_FIXED}, {"dynamic codes", 9, Z_DEFAULT_STRATEGY}};
     for (const Compression& c : compressions) {
         for (int filter = 0; filter <= 4; ++filter) {
             platform::IconImage decoded;
-            ASSERT_TRUE(DecodePng(MakePng(image, filter, c.level, c.strategy), decoded)) << c.what << ", filter " << filter;
+            ASSERT_TRUE(DecodePng(MakePng(image, filter, c.level, c.strategy), decoded))
+                << c.what << ", filter " << filter;
             EXPECT_EQ(decoded.width, image.width);
             EXPECT_EQ(decoded.height, image.height);
             EXPECT_EQ(decoded.pixels, image.pixels) << c.what << ", filter " << filter;
@@ -165,8 +173,8 @@ TEST(ProgramIcon, HoldsEverySizeADesktopAsksForTheLargestAsPng)
     // The directory's entry of 256 pixels (its width byte 0) holds a PNG.
     bool png = false;
     for (std::size_t i = 0; i < ico[4]; ++i)
-        if (ico[6 + i * 16] == 0) png = IsPng(ico.subspan(ico[6 + i * 16 + 12] | (ico[6 + i * 16 + 13] << 8) |
-                                                          (ico[6 + i * 16 + 14] << 16)));
+        if (ico[6 + i * 16] == 0)
+            png = IsPng(ico.subspan(ico[6 + i * 16 + 12] | (ico[6 + i * 16 + 13] << 8) | (ico[6 + i * 16 + 14] << 16)));
     EXPECT_TRUE(png);
 }
 

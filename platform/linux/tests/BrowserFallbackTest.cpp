@@ -88,17 +88,23 @@ TEST_F(NoGioHandler, HandsTheAddressToXdgOpenElseToTheFirstBrowserThatStarts)
     using CallList = std::multiset<std::vector<std::string>>;
     struct Case {
         const char* what;
-        bool xdgOpen;           // a stand-in xdg-open on PATH
-        const char* browser;    // $BROWSER, or null for none
+        bool xdgOpen;         // a stand-in xdg-open on PATH
+        const char* browser;  // $BROWSER, or null for none
         CallList expected;
     } cases[] = {
         {"xdg-open alone", true, nullptr, {{"xdg-open", address}}},
         {"xdg-open before $BROWSER", true, "record-browser", {{"xdg-open", address}}},
-        {"$BROWSER: the address added last", false, "record-browser --new-window",
+        {"$BROWSER: the address added last",
+         false,
+         "record-browser --new-window",
          {{"record-browser", "--new-window", address}}},
-        {"$BROWSER: %s is the address, %% a %", false, "record-browser --url=%s 100%%",
+        {"$BROWSER: %s is the address, %% a %",
+         false,
+         "record-browser --url=%s 100%%",
          {{"record-browser", "--url=" + address, "100%"}}},
-        {"$BROWSER: the first command that starts", false, "no-such-browser %s:record-browser:other-browser",
+        {"$BROWSER: the first command that starts",
+         false,
+         "no-such-browser %s:record-browser:other-browser",
          {{"record-browser", address}}},
         {"$BROWSER: empty commands pass", false, "::record-browser", {{"record-browser", address}}},
     };

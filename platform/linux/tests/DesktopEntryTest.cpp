@@ -199,9 +199,9 @@ TEST(DesktopEntry, BrandsAndCopiesNeverShareAnEntry)
 {
     TempFolder root;
     TempFolder data;
-    const std::vector<DesktopEntry> entries{
-        EntryIn(root, "wow"), EntryIn(root, "wow", "eversong-vale-launcher"), EntryIn(root, "wow copy"),
-        EntryIn(root, "wow copy", "eversong-vale-launcher")};
+    const std::vector<DesktopEntry> entries{EntryIn(root, "wow"), EntryIn(root, "wow", "eversong-vale-launcher"),
+                                            EntryIn(root, "wow copy"),
+                                            EntryIn(root, "wow copy", "eversong-vale-launcher")};
     std::set<std::string> ids;
     for (const DesktopEntry& entry : entries) {
         ids.insert(entry.applicationId);
@@ -229,7 +229,8 @@ TEST(DesktopEntry, AnotherLaunchersEntryIsLeftWhileThatLauncherExists)
     root.Write("wow/Launcher2", "#!/bin/sh\n", 0755);
     ASSERT_EQ(InstallDesktopEntry(other, data.Path()), "");
     const DesktopEntry entry = EntryIn(root, "wow");
-    EXPECT_NE(InstallDesktopEntry(entry, data.Path()).find("belongs to the launcher " + other.program), std::string::npos);
+    EXPECT_NE(InstallDesktopEntry(entry, data.Path()).find("belongs to the launcher " + other.program),
+              std::string::npos);
     int removed = 0;
     EXPECT_NE(RemoveDesktopEntry(entry, data.Path(), removed), "");
     std::filesystem::remove(other.program);
@@ -298,9 +299,9 @@ TEST(FollowMovedDesktopEntry, PointsTheEntryOfAGoneLauncherAtTheNewPlace)
     for (const std::string& file : DesktopEntryFiles(after, data.Path()))
         files.push_back(std::filesystem::relative(file, data.Path()).string());
     files.push_back("applications/");
-    for (const char* folder : {"icons/", "icons/hicolor/", "icons/hicolor/16x16/", "icons/hicolor/16x16/apps/",
-                               "icons/hicolor/32x32/", "icons/hicolor/32x32/apps/", "icons/hicolor/48x48/",
-                               "icons/hicolor/48x48/apps/"})
+    for (const char* folder :
+         {"icons/", "icons/hicolor/", "icons/hicolor/16x16/", "icons/hicolor/16x16/apps/", "icons/hicolor/32x32/",
+          "icons/hicolor/32x32/apps/", "icons/hicolor/48x48/", "icons/hicolor/48x48/apps/"})
         files.push_back(folder);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(FilesUnder(data.Path()), files) << "the old names are gone";
@@ -317,26 +318,31 @@ TEST(FollowMovedDesktopEntry, LeavesEveryEntryThatIsNotClearlyThisLaunchersOld)
         const char* what;
         std::function<void(const TempFolder& root, const TempFolder& data, DesktopEntry& now)> setUp;
     } cases[] = {
-        {"the old launcher still exists", [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
+        {"the old launcher still exists",
+         [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
              ASSERT_EQ(InstallDesktopEntry(EntryIn(root, "old"), data.Path()), "");
          }},
-        {"another brand's entry", [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
+        {"another brand's entry",
+         [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
              const DesktopEntry old = EntryIn(root, "old", "eversong-vale-launcher");
              ASSERT_EQ(InstallDesktopEntry(old, data.Path()), "");
              std::filesystem::remove_all(root / "old");
          }},
-        {"an entry without the mark", [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
+        {"an entry without the mark",
+         [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
              const DesktopEntry old = EntryIn(root, "old");
              data.Write("applications/" + old.applicationId + ".desktop", "[Desktop Entry]\nExec=x\n");
              std::filesystem::remove_all(root / "old");
          }},
-        {"another program name", [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
+        {"another program name",
+         [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
              DesktopEntry old = EntryIn(root, "old");
              old.program = root / "old/Other";
              ASSERT_EQ(InstallDesktopEntry(old, data.Path()), "");
              std::filesystem::remove_all(root / "old");
          }},
-        {"two gone launchers of the brand", [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
+        {"two gone launchers of the brand",
+         [](const TempFolder& root, const TempFolder& data, DesktopEntry&) {
              ASSERT_EQ(InstallDesktopEntry(EntryIn(root, "old"), data.Path()), "");
              ASSERT_EQ(InstallDesktopEntry(EntryIn(root, "older"), data.Path()), "");
              std::filesystem::remove_all(root / "old");

@@ -254,15 +254,17 @@ IconImage ReadPngIconImage(const Bytes& b, size_t at, size_t size, int entryWidt
     Bytes packed;
     for (size_t p = at + 8; p + 12 <= at + size;) {
         const uint32_t length = Big32(b, p);
-        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(p + 4), b.begin() + static_cast<std::ptrdiff_t>(p + 8));
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(p + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(p + 8));
         if (type == "IHDR") {
             image.width = static_cast<int>(Big32(b, p + 8));
             image.height = static_cast<int>(Big32(b, p + 12));
             if (b.at(p + 16) != 8 || b.at(p + 17) != 6 || b.at(p + 20) != 0)
                 throw std::runtime_error("the PNG image is not 8-bit RGBA without interlace");
         }
-        if (type == "IDAT") packed.insert(packed.end(), b.begin() + static_cast<std::ptrdiff_t>(p + 8),
-                                          b.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+        if (type == "IDAT")
+            packed.insert(packed.end(), b.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                          b.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
         p += 12 + length;
     }
     if (image.width != entryWidth || image.height != entryHeight)
@@ -270,7 +272,8 @@ IconImage ReadPngIconImage(const Bytes& b, size_t at, size_t size, int entryWidt
     const size_t rowBytes = static_cast<size_t>(image.width) * 4;
     Bytes raw((rowBytes + 1) * image.height);
     uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size())
+    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+        rawSize != raw.size())
         throw std::runtime_error("the PNG image's data does not inflate to its rows");
     Bytes previous(rowBytes, 0);
     for (int y = 0; y < image.height; ++y) {
@@ -280,7 +283,11 @@ IconImage ReadPngIconImage(const Bytes& b, size_t at, size_t size, int entryWidt
             const int a = i >= 4 ? row[i - 4] : 0, up = previous[i], c = i >= 4 ? previous[i - 4] : 0;
             const int p = a + up - c, pa = std::abs(p - a), pb = std::abs(p - up), pc = std::abs(p - c);
             const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
-            const int predicted = filter == 1 ? a : filter == 2 ? up : filter == 3 ? (a + up) / 2 : filter == 4 ? paeth : 0;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? up
+                                  : filter == 3 ? (a + up) / 2
+                                  : filter == 4 ? paeth
+                                                : 0;
             row[i] = static_cast<uint8_t>(row[i] + predicted);
         }
         previous.assign(row, row + rowBytes);
@@ -526,9 +533,9 @@ TEST(ProgramIcon, HoldsSevenSizesTheSmallOnesAtThreeDepths)
         EXPECT_EQ(image.png, image.width >= 128) << image.width;
         found.insert({image.width, image.bits});
     }
-    const std::multiset<std::pair<int, int>> expected = {
-        {256, 32}, {128, 32}, {64, 32}, {48, 8},  {48, 24}, {48, 32}, {32, 8},
-        {32, 24},  {32, 32},  {24, 8},  {24, 24}, {24, 32}, {16, 8},  {16, 24}, {16, 32}};
+    const std::multiset<std::pair<int, int>> expected = {{256, 32}, {128, 32}, {64, 32}, {48, 8},  {48, 24},
+                                                         {48, 32},  {32, 8},   {32, 24}, {32, 32}, {24, 8},
+                                                         {24, 24},  {24, 32},  {16, 8},  {16, 24}, {16, 32}};
     EXPECT_EQ(found, expected);
 }
 
