@@ -49,14 +49,17 @@ protected:
         ::setenv("XDG_CONFIG_DIRS", (*desktop / "config").c_str(), 1);
         // No fallback to xdg-open or a $BROWSER for what the desktop has no
         // handler for: the recording browser is the only way out.
-        ::setenv("PATH", desktop->MakeFolder("empty-bin").c_str(), 1);
-        ::unsetenv("BROWSER");
+        path = new testing::ScopedEnvironment("PATH", desktop->MakeFolder("empty-bin"));
+        browser = new testing::ScopedEnvironment("BROWSER", std::nullopt);
         // No session bus: nothing to announce the launch to, and none to start.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (*desktop / "no-bus")).c_str(), 1);
         ::unsetenv("XDG_CURRENT_DESKTOP");
     }
     static void TearDownTestSuite()
     {
+        // The other suites of the program find their commands on PATH again.
+        delete browser;
+        delete path;
         delete desktop;
         desktop = nullptr;
     }
@@ -89,10 +92,14 @@ protected:
     }
 
     static TempFolder* desktop;
+    static testing::ScopedEnvironment* path;
+    static testing::ScopedEnvironment* browser;
     LinuxPlatform os;
 };
 
 TempFolder* DefaultBrowser::desktop = nullptr;
+testing::ScopedEnvironment* DefaultBrowser::path = nullptr;
+testing::ScopedEnvironment* DefaultBrowser::browser = nullptr;
 
 TEST_F(DefaultBrowser, GetsTheAddressWholeAsOneArgument)
 {
