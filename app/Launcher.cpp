@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "forms/Application.h"
@@ -28,8 +29,27 @@
 
 namespace {
 
+// The folder the launcher's desktop entry starts it in: its own, without the
+// closing slash.
+std::string EntryFolderOf(const std::string& program)
+{
+    const std::string folder = launcher::LauncherFolderOf(program);
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// The application id of this copy of the launcher: its desktop entry's
+// name, and the window's Wayland app id and WM_CLASS, which is how docks
+// find the entry's icon for the window.
+std::string ThisApplicationId(const std::string& program)
+{
+    return platform::linux_os::DesktopApplicationId(TOLV_BRAND_APPLICATION_ID, EntryFolderOf(program));
+}
+
+// The icon theme's sizes go up to 256 pixels, what app grids show.
+constexpr int kLargestDesktopIcon = 256;
+
 // The entry for the launcher as it is now: its path, its folder, the title
-// in effect (the settings read as at start-up) and the window's icon.
+// in effect (the settings read as at start-up) and every size of the icon.
 platform::linux_os::DesktopEntry EntryForThisLauncher()
 {
     auto& os = platform::Current();
@@ -37,23 +57,51 @@ platform::linux_os::DesktopEntry EntryForThisLauncher()
     const std::string folder = launcher::LauncherFolderOf(program);
     launcher::LauncherState ignored;
     const std::string title = launcher::ReadSettings(folder, launcher::ProgramFileNameOf(program), ignored);
-    return {launcher::ApplicationIdOf(title), title, program,
-            folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder,
-            ui::DecodeIconImages(ui::FindResource("MAINICON.ico"))};
+    return {ThisApplicationId(program), title, program, EntryFolderOf(program),
+            ui::DecodeIconImages(ui::FindResource("MAINICON.ico"), kLargestDesktopIcon)};
 }
 
+// A launcher whose folder moved finds its desktop entry under its old id,
+// pointing at the old place. Fixing that takes a scan of the user's
+// applications folder, so it runs beside the window's start on a thread of
+// its own; it touches nothing the window uses. Joined when the program ends.
+class MovedEntryFollower {
+public:
+    MovedEntryFollower()
+    {
+        const std::string program = platform::Current().ModuleFileName();
+        platform::linux_os::DesktopEntry entry{ThisApplicationId(program), {}, program, EntryFolderOf(program), {}};
+        // The environment is read here: GTK sets variables while it starts.
+        std::string data = platform::linux_os::UserDataFolder();
+        thread_ = std::thread([entry = std::move(entry), data = std::move(data)] {
+            std::string movedFrom;
+            const std::string failure = platform::linux_os::FollowMovedDesktopEntry(entry, TOLV_BRAND_APPLICATION_ID,
+                                                                                    data, movedFrom);
+            if (!failure.empty())
+                std::fprintf(stderr, "Launcher: the desktop entry could not follow the launcher's move: %s\n",
+                             failure.c_str());
+        });
+    }
+    ~MovedEntryFollower() { thread_.join(); }
+    MovedEntryFollower(const MovedEntryFollower&) = delete;
+    MovedEntryFollower& operator=(const MovedEntryFollower&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 // What the window system must know before it starts: GTK names the program
-// (the Wayland app id, WM_CLASS) as it opens the display, well before the
-// main form reads the settings, and the news panel's engine is set up with
-// its first view. So the settings are read here once more, as the form will.
+// (the Wayland app id, WM_CLASS) as it opens the display, and the news
+// panel's engine is set up with its first view, well before the main form
+// reads the settings. So the settings are read here once more, as the form
+// will.
 void PrepareWindowSystem(platform::WindowSystem& windowSystem)
 {
     auto& os = platform::Current();
     const std::string program = os.ModuleFileName();
     const std::string folder = launcher::LauncherFolderOf(program);
     const std::string fileName = launcher::ProgramFileNameOf(program);
-    launcher::LauncherState ignored;
-    windowSystem.SetApplicationId(launcher::ApplicationIdOf(launcher::ReadSettings(folder, fileName, ignored)));
+    windowSystem.SetApplicationId(ThisApplicationId(program));
     windowSystem.SetBrowserCompositing(launcher::ReadBrowserCompositing(folder, fileName));
 }
 
@@ -76,18 +124,17 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
     }
     const auto entry = EntryForThisLauncher();
     const std::string data = platform::linux_os::UserDataFolder();
+    const std::string entryFile = platform::linux_os::DesktopEntryFiles(entry, data).front();
     std::string failure;
     if (request.action == CommandLineAction::InstallDesktopEntry) {
         failure = platform::linux_os::InstallDesktopEntry(entry, data);
-        if (failure.empty())
-            std::printf("Installed %s and its icons.\n",
-                        platform::linux_os::DesktopEntryFiles(entry, data).front().c_str());
+        if (failure.empty()) std::printf("Installed %s and its icons.\n", entryFile.c_str());
     } else {
         int removed = 0;
         failure = platform::linux_os::RemoveDesktopEntry(entry, data, removed);
-        if (failure.empty())
-            std::printf("Removed %d file%s of %s.\n", removed, removed == 1 ? "" : "s",
-                        platform::linux_os::DesktopEntryFiles(entry, data).front().c_str());
+        if (failure.empty() && removed == 0) std::printf("Nothing to remove: there is no %s.\n", entryFile.c_str());
+        if (failure.empty() && removed > 0)
+            std::printf("Removed %s and its icons (%d file%s).\n", entryFile.c_str(), removed, removed == 1 ? "" : "s");
     }
     if (failure.empty()) return launcher::kExitOk;
     std::fprintf(stderr, "%s: %s\n", programName, failure.c_str());
@@ -133,6 +180,9 @@ int main(int argc, char** argv)
         }
         application.SetTitle(launcher::kApplicationTitle);
         application.CreateForm(ui::frmMain);
+#ifndef _WIN32
+        const MovedEntryFollower movedEntry;
+#endif
         application.Run();
     }  // the application destroys the main window with its components
     ui::frmMain = nullptr;

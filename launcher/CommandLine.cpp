@@ -69,21 +69,4 @@ std::string VersionText(const std::string& productName, const std::string& versi
     return productName + " " + version + "\n";
 }
 
-std::string ApplicationIdOf(const std::string& launcherTitle)
-{
-    std::string id;
-    bool pendingDash = false;
-    for (char c : launcherTitle) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            if (pendingDash && !id.empty()) id += '-';
-            pendingDash = false;
-            id += c;
-        } else {
-            pendingDash = true;
-        }
-    }
-    return id.empty() ? "launcher" : id + "-launcher";
-}
-
 }  // namespace launcher

@@ -32,12 +32,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string HelpText(const std::string& program);
 std::string VersionText(const std::string& productName, const std::string& version);
 
-// The launcher's application id, from the launcher title: lower case ASCII
-// letters and digits kept, every run of other characters made one "-" (none
-// at either end), then "-launcher" ("Tolvendrik" gives
-// "tolvendrik-launcher", a title with nothing to keep "launcher").
-std::string ApplicationIdOf(const std::string& launcherTitle);
-
 // The exit codes of the options.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;

@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The Linux program: GTK 3, WebKitGTK 4.1, libjpeg-turbo, the label font
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  # zlib makes the PNG images the program icon's decoder is tested on
+  zlib1g-dev
   # Seeing and driving the window without a display
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick openbox iproute2 python3
   # Composited desktops: a headless Wayland compositor and an X compositing manager

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/PngDecoder.h"
+
 namespace ui {
 
 namespace {
@@ -45,7 +47,7 @@ bool DecodeImage(std::span<const std::uint8_t> dib, platform::IconImage& out)
 
 }  // namespace
 
-std::vector<platform::IconImage> DecodeIconImages(std::span<const std::uint8_t> ico)
+std::vector<platform::IconImage> DecodeIconImages(std::span<const std::uint8_t> ico, int largestSide)
 {
     std::vector<platform::IconImage> images;
     if (ico.size() < 6 || Read16(ico, 0) != 0 || Read16(ico, 2) != 1) return images;
@@ -56,8 +58,14 @@ std::vector<platform::IconImage> DecodeIconImages(std::span<const std::uint8_t> 
         const std::uint32_t size = Read32(ico, entry + 8);
         const std::uint32_t offset = Read32(ico, entry + 12);
         if (offset > ico.size() || size > ico.size() - offset) continue;
+        // The directory names each image's size (0 for 256): larger ones are
+        // not even decoded.
+        const int side = ico[entry] == 0 ? 256 : ico[entry];
+        if (side > largestSide) continue;
         platform::IconImage image;
-        if (DecodeImage(ico.subspan(offset, size), image)) images.push_back(std::move(image));
+        const auto bytes = ico.subspan(offset, size);
+        if (!(IsPng(bytes) ? DecodePng(bytes, image) : DecodeImage(bytes, image))) continue;
+        if (image.width <= largestSide && image.height <= largestSide) images.push_back(std::move(image));
     }
     std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.width > b.width; });
     return images;

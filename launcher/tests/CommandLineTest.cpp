@@ -52,23 +52,5 @@ TEST(HelpText, NamesTheProgramAndEveryOption)
     EXPECT_EQ(VersionText("Tolvendrik Launcher", "1.2.3"), "Tolvendrik Launcher 1.2.3\n");
 }
 
-TEST(ApplicationIdOf, LowerCaseWithRunsOfOtherCharactersMadeOneDash)
-{
-    struct Case {
-        const char* title;
-        const char* id;
-    } cases[] = {
-        {"Tolvendrik", "tolvendrik-launcher"},
-        {"My Realm", "my-realm-launcher"},
-        {"WoW  3.3.5 -- Blizzlike!", "wow-3-3-5-blizzlike-launcher"},
-        {"  Edge_Dashes__ ", "edge-dashes-launcher"},
-        {"T\xC3\xBCrk Sunucu", "t-rk-sunucu-launcher"},  // letters beyond ASCII count as others
-        {"ALL-CAPS", "all-caps-launcher"},
-        {"", "launcher"},
-        {"!!!", "launcher"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ApplicationIdOf(c.title), c.id) << c.title;
-}
-
 }  // namespace
 }  // namespace launcher

@@ -3,7 +3,8 @@
 # (a headless weston, GDK_BACKEND=wayland) and on X with a compositing
 # manager (xcompmgr). On both the window is 806 x 633, the cut-off top
 # corners show the desktop's own colour (not black), and on Wayland the
-# window's app id is the one derived from the launcher's title.
+# window's app id is the launcher's: the brand's application id and a hash
+# of its folder, the name of its desktop entry.
 #
 # Usage: desktops.sh LAUNCHER WOW_EXE [SHOT_DIR]
 #   LAUNCHER  the built Launcher program
@@ -29,10 +30,10 @@ done
 desktop_hex=2060a0
 desktop_rgb="32 96 160"
 title="Tolvendrik Test Realm"
-app_id="tolvendrik-test-realm-launcher"
 
 game="$E2E_TMP/game"
 mkdir -p "$game/Data/enGB"
+app_id=$(e2e_app_id "$game")
 cp "$launcher" "$game/Launcher"
 cp "$wow" "$game/Wow.exe"
 printf '[Options]\nLauncherTitle=%s\nLauncherURL=about:blank\n' "$title" >"$game/Launcher.ini"
@@ -104,7 +105,7 @@ read -r width height left top <<<"${box:-0 0 0 0}"
 check "Wayland: the window's size" "$width x $height" "806 x 633"
 cp "$E2E_TMP/wayland.png" "$shots/desktops-wayland.png"
 check_corners "Wayland" "$shots/desktops-wayland.png" "$left" "$top"
-check_that "Wayland: the app id is the one of the title" \
+check_that "Wayland: the app id is the launcher's" \
     grep -qE "xdg_toplevel@[0-9]+\.set_app_id\(\"$app_id\"\)" "$E2E_TMP/wayland-client.log"
 check "Wayland: the launcher still runs" "$(e2e_alive "$pid")" yes
 e2e_stop "$pid"

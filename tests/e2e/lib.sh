@@ -410,3 +410,18 @@ e2e_layout_centre() {  # e2e_layout_centre NAME
     read -r left top width height < <(e2e_layout "$1")
     echo "$((left + width / 2)) $((top + height / 2))"
 }
+
+# --- The launcher's application id ----------------------------------------------
+# The id of the launcher in FOLDER (its desktop entry's name, the window's app
+# id and WM_CLASS): the brand's application id, a dash and the 32-bit FNV-1a
+# hash of the folder's path in hex. FOLDER is taken as the program sees it:
+# with every link resolved.
+e2e_app_id() {  # e2e_app_id FOLDER [BRAND_APPLICATION_ID]
+    python3 - "$(realpath "$1")" "${2:-tolvendrik-launcher}" <<'PY'
+import os, sys
+h = 2166136261
+for c in os.fsencode(sys.argv[1]):
+    h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+print("%s-%08x" % (sys.argv[2], h))
+PY
+}

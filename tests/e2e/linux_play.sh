@@ -3,7 +3,7 @@
 # PATH (the box, the launcher stays, then a working Wine setting), a
 # recording command in place of Wine and wrapper (the exact argv, the prefix,
 # the working folder), and the command line (--help and --version without a
-# display, unknown options, the desktop entry installed and removed).
+# display, unknown options; the desktop entry has desktop_entry.sh).
 #
 # Usage: linux_play.sh LAUNCHER WOW_EXE
 #   LAUNCHER  the built Launcher program
@@ -119,36 +119,6 @@ check "unknown option: exit code" "$?" 2
 check "unknown option: nothing on stdout" "$out" ""
 check "unknown option: one line on stderr" "$(cat "$E2E_TMP/err")" \
     "$(basename "$launcher"): unknown option '--frobnicate' (see --help)"
-
-# --- The desktop entry in a private data folder ----------------------------
-xdg="$E2E_TMP/xdg data"
-mkdir -p "$xdg"
-dir=$(new_game entry 'LauncherTitle=My Realm: 3.3.5!')
-desktop_entry() { no_display XDG_DATA_HOME="$xdg" "$dir/Launcher" "$@"; }
-desktop_entry --install-desktop-entry >"$E2E_TMP/out" 2>&1
-check "install: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
-entry="$xdg/applications/my-realm-3-3-5-launcher.desktop"
-check "install: the files" "$(cd "$xdg" && find . -type f | sort | tr '\n' ' ')" \
-    "./applications/my-realm-3-3-5-launcher.desktop ./icons/hicolor/16x16/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/32x32/apps/my-realm-3-3-5-launcher.png ./icons/hicolor/48x48/apps/my-realm-3-3-5-launcher.png "
-check "install: desktop-file-validate" "$(desktop-file-validate "$entry" 2>&1; echo "rc=$?")" "rc=0"
-check "install: Name is the title" "$(grep '^Name=' "$entry")" "Name=My Realm: 3.3.5!"
-check "install: Exec is the launcher's path" "$(grep '^Exec=' "$entry")" "Exec=\"$dir/Launcher\""
-check "install: Path is its folder" "$(grep '^Path=' "$entry")" "Path=$dir"
-check "install: Icon is the application id" "$(grep '^Icon=' "$entry")" "Icon=my-realm-3-3-5-launcher"
-for n in 16 32 48; do
-    check "install: ${n}px icon reads as a PNG of its size" \
-        "$(identify -format '%m %wx%h' "$xdg/icons/hicolor/${n}x${n}/apps/my-realm-3-3-5-launcher.png")" \
-        "PNG ${n}x${n}"
-done
-touch "$xdg/applications/someone-else.desktop"
-desktop_entry --remove-desktop-entry >"$E2E_TMP/out" 2>&1
-check "remove: exit code" "$?" 0 || cat "$E2E_TMP/out" >&2
-check "remove: only what the install wrote is gone" "$(cd "$xdg" && find . | sort | tr '\n' ' ')" \
-    ". ./applications ./applications/someone-else.desktop "
-rm "$xdg/applications/someone-else.desktop"
-desktop_entry --install-desktop-entry >/dev/null 2>&1
-desktop_entry --remove-desktop-entry >/dev/null 2>&1
-check "remove: nothing is left" "$(find "$xdg" -mindepth 1 | wc -l)" "0"
 
 e2e_start_x
 e2e_start_wm

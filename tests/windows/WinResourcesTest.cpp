@@ -47,9 +47,23 @@ TEST(WinResources, TheProgramIconIsTheTurkishGroupMainicon)
     const WORD turkish = MAKELANGID(LANG_TURKISH, SUBLANG_DEFAULT);
     ASSERT_EQ(turkish, 1055);
     EXPECT_NE(::FindResourceExA(nullptr, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */, "MAINICON", turkish), nullptr);
-    HICON icon = static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, 32, 32, 0));
-    EXPECT_NE(icon, nullptr);
-    if (icon) ::DestroyIcon(icon);
+    // Every size the group holds loads at that size, the PNG-stored large
+    // ones included.
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        HICON icon = static_cast<HICON>(
+            ::LoadImageA(::GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon, &info)) << size;
+        BITMAP colour{};
+        EXPECT_NE(info.hbmColor, nullptr) << size << " px: a colour image, not a mask alone";
+        if (info.hbmColor) ::GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        ::DestroyIcon(icon);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tools/artwork/BmpEncoder.h"
 #include "tools/artwork/ByteWriter.h"
 #include "tools/artwork/ColorQuantizer.h"
+#include "tools/artwork/PngEncoder.h"
 
 namespace artwork {
 
@@ -124,7 +125,10 @@ std::vector<uint8_t> EncodeImage(const IconEntry& entry)
 std::vector<uint8_t> EncodeIcon(const std::vector<IconEntry>& entries)
 {
     std::vector<std::vector<uint8_t>> images;
-    for (const IconEntry& entry : entries) images.push_back(EncodeImage(entry));
+    for (const IconEntry& entry : entries) {
+        if (entry.png && entry.bitsPerPixel != 32) throw std::invalid_argument("PNG icon images are 32-bit");
+        images.push_back(entry.png ? EncodePng(entry.picture) : EncodeImage(entry));
+    }
 
     ByteWriter out;
     out.U16(0);
@@ -133,9 +137,11 @@ std::vector<uint8_t> EncodeIcon(const std::vector<IconEntry>& entries)
     uint32_t offset = kDirectoryHeaderSize + kDirectoryEntrySize * static_cast<uint32_t>(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const IconEntry& entry = entries[i];
-        // A side of 256 is written as 0; none of ours is that large.
-        out.U8(static_cast<uint8_t>(entry.picture.Width()));
-        out.U8(static_cast<uint8_t>(entry.picture.Height()));
+        // A side of 256 is written as 0.
+        if (entry.picture.Width() > 256 || entry.picture.Height() > 256)
+            throw std::invalid_argument("icon images are at most 256 pixels a side");
+        out.U8(static_cast<uint8_t>(entry.picture.Width() & 0xFF));
+        out.U8(static_cast<uint8_t>(entry.picture.Height() & 0xFF));
         out.U8(0);  // colour count: 0 means 256 or more
         out.U8(0);
         out.U16(1);

@@ -84,8 +84,10 @@ Canvas PreviewPainter::Paint(const Skin& skin) const
         if (group.pictures.size() == 2) group.caption = std::string(name + 3) + ": normal, hover";
         groups.push_back(group);
     }
-    Group icons{"Icon: 48, 32, 16", {}};
-    for (size_t i = 2; i < skin.icon.size(); i += 3) icons.pictures.push_back(&skin.icon[i].picture);
+    // Each size once, at full colour.
+    Group icons{"Icon: 256, 128, 64, 48, 32, 24, 16", {}};
+    for (const IconEntry& entry : skin.icon)
+        if (entry.bitsPerPixel == 32) icons.pictures.push_back(&entry.picture);
     groups.push_back(icons);
 
     // Lay the groups out in rows under the window.

@@ -68,9 +68,19 @@ Skin SkinBuilder::Build() const
         if (captionButton) button.picture = skin.background.Crop(button.place);
     }
 
-    for (int size : {48, 32, 16}) {
+    // The sizes desktops ask for, up to the app grids' 256 pixels. The small
+    // ones also come at the old displays' depths. 256 pixels is a PNG, as
+    // icon files keep it, and so is 128: as bitmaps the two would be a third
+    // of a megabyte, twice over in the Windows program (its icon group and
+    // the copy the window reads).
+    for (int size : kIconSizes) {
         const Canvas picture = emblem.Icon(size);
-        for (int bits : {8, 24, 32}) skin.icon.push_back(IconEntry{picture, bits});
+        if (size >= 128) {
+            skin.icon.push_back(IconEntry{picture, 32, true});
+            continue;
+        }
+        for (int bits : {8, 24, 32})
+            if (bits == 32 || size <= 48) skin.icon.push_back(IconEntry{picture, bits});
     }
     return skin;
 }

@@ -19,6 +19,10 @@ struct ButtonPicture {
     Canvas picture;
 };
 
+// The sizes of the program icon, largest first: the window's and the
+// desktop's (16 to 256 pixels in the icon theme).
+inline constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 24, 16};
+
 // Everything the launcher's skin is made of.
 struct Skin {
     std::vector<uint8_t> backgroundJpeg;

@@ -187,9 +187,9 @@ TEST_F(MainFormTest, CreationShapesTheWindowAndComposesTheTitle)
     EXPECT_EQ(Window().caption, "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(form.lblTitle->Caption(), "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(os.FileContent(kFolder + "Data\\enGB\\realmlist.wtf"), launcher::RealmListBytes("tolvendrik.com", "eu"));
-    ASSERT_EQ(Window().icon.size(), 3u) << "the 32-bit images of the program icon";
-    EXPECT_EQ(Window().icon[0].width, 48);
-    EXPECT_EQ(Window().icon[2].width, 16);
+    ASSERT_EQ(Window().icon.size(), 5u) << "the 32-bit images of the program icon up to 64 pixels";
+    EXPECT_EQ(Window().icon[0].width, 64);
+    EXPECT_EQ(Window().icon[4].width, 16);
     EXPECT_FALSE(Window().shown) << "not visible before the loop shows it";
 }
 

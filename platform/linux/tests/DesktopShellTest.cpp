@@ -30,7 +30,7 @@ protected:
                        "printf '%s\\n' \"$#\" \"$@\" > \"" +
                            calls +
                            "/.$$\"\n"
-                           "mv \"" +
+                           "/bin/mv \"" +
                            calls + "/.$$\" \"" + calls + "/$$\"\n",
                        0755);
         desktop->Write("data/applications/tolv-record-browser.desktop",
@@ -47,12 +47,19 @@ protected:
         ::setenv("XDG_DATA_DIRS", (*desktop / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (*desktop / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (*desktop / "config").c_str(), 1);
+        // No fallback to xdg-open or a $BROWSER for what the desktop has no
+        // handler for: the recording browser is the only way out.
+        path = new testing::ScopedEnvironment("PATH", desktop->MakeFolder("empty-bin"));
+        browser = new testing::ScopedEnvironment("BROWSER", std::nullopt);
         // No session bus: nothing to announce the launch to, and none to start.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (*desktop / "no-bus")).c_str(), 1);
         ::unsetenv("XDG_CURRENT_DESKTOP");
     }
     static void TearDownTestSuite()
     {
+        // The other suites of the program find their commands on PATH again.
+        delete browser;
+        delete path;
         delete desktop;
         desktop = nullptr;
     }
@@ -85,10 +92,14 @@ protected:
     }
 
     static TempFolder* desktop;
+    static testing::ScopedEnvironment* path;
+    static testing::ScopedEnvironment* browser;
     LinuxPlatform os;
 };
 
 TempFolder* DefaultBrowser::desktop = nullptr;
+testing::ScopedEnvironment* DefaultBrowser::path = nullptr;
+testing::ScopedEnvironment* DefaultBrowser::browser = nullptr;
 
 TEST_F(DefaultBrowser, GetsTheAddressWholeAsOneArgument)
 {

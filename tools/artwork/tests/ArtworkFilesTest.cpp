@@ -3,6 +3,7 @@
 // depth, mask or a misplaced face would show on every player's screen.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -234,8 +235,71 @@ struct IconImage {
     int bits = 0;
     std::vector<Rgb> colors;     // top row first; as stored, black under the mask
     std::vector<uint8_t> alpha;  // 32-bit images only
-    std::vector<bool> masked;    // AND mask: true = transparent
+    std::vector<bool> masked;    // AND mask: true = transparent; for a PNG, alpha below half
+    bool png = false;
 };
+
+uint32_t Big32(const Bytes& b, size_t at)
+{
+    return (uint32_t(b.at(at)) << 24) | (uint32_t(b.at(at + 1)) << 16) | (uint32_t(b.at(at + 2)) << 8) | b.at(at + 3);
+}
+
+// An image stored as PNG: 8-bit RGBA, read back with zlib and the five row
+// filters undone.
+IconImage ReadPngIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, int entryHeight)
+{
+    IconImage image;
+    image.png = true;
+    image.bits = 32;
+    Bytes packed;
+    for (size_t p = at + 8; p + 12 <= at + size;) {
+        const uint32_t length = Big32(b, p);
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(p + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(p + 8));
+        if (type == "IHDR") {
+            image.width = static_cast<int>(Big32(b, p + 8));
+            image.height = static_cast<int>(Big32(b, p + 12));
+            if (b.at(p + 16) != 8 || b.at(p + 17) != 6 || b.at(p + 20) != 0)
+                throw std::runtime_error("the PNG image is not 8-bit RGBA without interlace");
+        }
+        if (type == "IDAT")
+            packed.insert(packed.end(), b.begin() + static_cast<std::ptrdiff_t>(p + 8),
+                          b.begin() + static_cast<std::ptrdiff_t>(p + 8 + length));
+        p += 12 + length;
+    }
+    if (image.width != entryWidth || image.height != entryHeight)
+        throw std::runtime_error("icon directory and PNG header disagree");
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    Bytes raw((rowBytes + 1) * image.height);
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
+        rawSize != raw.size())
+        throw std::runtime_error("the PNG image's data does not inflate to its rows");
+    Bytes previous(rowBytes, 0);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = &raw[y * (rowBytes + 1) + 1];
+        const int filter = row[-1];
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= 4 ? row[i - 4] : 0, up = previous[i], c = i >= 4 ? previous[i - 4] : 0;
+            const int p = a + up - c, pa = std::abs(p - a), pb = std::abs(p - up), pc = std::abs(p - c);
+            const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? up
+                                  : filter == 3 ? (a + up) / 2
+                                  : filter == 4 ? paeth
+                                                : 0;
+            row[i] = static_cast<uint8_t>(row[i] + predicted);
+        }
+        previous.assign(row, row + rowBytes);
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* px = row + x * 4;
+            image.colors.push_back(Rgb{px[0], px[1], px[2]});
+            image.alpha.push_back(px[3]);
+            image.masked.push_back(px[3] < 128);
+        }
+    }
+    return image;
+}
 
 IconImage ReadIconImage(const Bytes& b, size_t at, size_t size, int entryWidth, int entryHeight, int entryBits)
 {
@@ -299,7 +363,10 @@ std::vector<IconImage> ReadIcon(const Bytes& b)
         const uint32_t size = U32(b, entry + 8);
         const uint32_t offset = U32(b, entry + 12);
         if (static_cast<uint64_t>(offset) + size > b.size()) throw std::runtime_error("icon image past the end");
-        images.push_back(ReadIconImage(b, offset, size, width, height, bits));
+        constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const bool png = size >= 8 && std::equal(kPngSignature, kPngSignature + 8, b.begin() + offset);
+        images.push_back(png ? ReadPngIconImage(b, offset, size, width, height)
+                             : ReadIconImage(b, offset, size, width, height, bits));
     }
     return images;
 }
@@ -455,15 +522,20 @@ TEST(ButtonPictures, BackgroundShowsEachButtonsNormalFaceAtItsPlace)
     }
 }
 
-TEST(ProgramIcon, HoldsThreeSizesAtThreeDepths)
+// Every size a desktop asks for, up to the app grids' 256 pixels; the small
+// ones at the old displays' depths too; 128 and 256 pixels as PNG, as icon
+// files keep the large sizes.
+TEST(ProgramIcon, HoldsSevenSizesTheSmallOnesAtThreeDepths)
 {
     std::multiset<std::pair<int, int>> found;
     for (const IconImage& image : Icon()) {
         EXPECT_EQ(image.width, image.height);
+        EXPECT_EQ(image.png, image.width >= 128) << image.width;
         found.insert({image.width, image.bits});
     }
-    const std::multiset<std::pair<int, int>> expected = {{48, 8},  {48, 24}, {48, 32}, {32, 8}, {32, 24},
-                                                         {32, 32}, {16, 8},  {16, 24}, {16, 32}};
+    const std::multiset<std::pair<int, int>> expected = {{256, 32}, {128, 32}, {64, 32}, {48, 8},  {48, 24},
+                                                         {48, 32},  {32, 8},   {32, 24}, {32, 32}, {24, 8},
+                                                         {24, 24},  {24, 32},  {16, 8},  {16, 24}, {16, 32}};
     EXPECT_EQ(found, expected);
 }
 
@@ -476,7 +548,9 @@ TEST(ProgramIcon, EveryImageIsARoundEmblemOnATransparentSquare)
         for (size_t corner : {size_t{0}, static_cast<size_t>(n - 1), static_cast<size_t>(n) * (n - 1),
                               static_cast<size_t>(n) * n - 1}) {
             EXPECT_TRUE(image.masked[corner]) << "corners lie outside the disc";
-            EXPECT_EQ(image.colors[corner], (Rgb{0, 0, 0})) << "transparent pixels are black under the mask";
+            if (!image.png) {
+                EXPECT_EQ(image.colors[corner], (Rgb{0, 0, 0})) << "transparent pixels are black under the mask";
+            }
             if (image.bits == 32) {
                 EXPECT_EQ(image.alpha[corner], 0);
             }
@@ -495,7 +569,7 @@ TEST(ProgramIcon, EveryImageIsARoundEmblemOnATransparentSquare)
 
 TEST(ProgramIcon, LowerDepthsShowTheSameColoursAsTheFullColourImage)
 {
-    for (int size : {48, 32, 16}) {
+    for (int size : {48, 32, 24, 16}) {
         const IconImage& full = IconAt(size, 32);
         for (int bits : {24, 8}) {
             SCOPED_TRACE(std::to_string(size) + " px at " + std::to_string(bits) + " bits");
