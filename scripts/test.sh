@@ -14,7 +14,7 @@ step() { echo; echo "== $* ($(date +%T))"; }
 
 step "Fuzz targets (clang, AddressSanitizer)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_ini fuzz_version_reader fuzz_form_text fuzz_picture
+cmake --build --preset fuzz --target fuzz_targets
 
 step "Linux build"
 cmake --preset linux >/dev/null
