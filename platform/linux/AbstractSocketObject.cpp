@@ -55,13 +55,18 @@ private:
 // with a connection (those of the process that made it listen). A copy of
 // the launcher binds and listens at once; a socket that refuses for a while
 // longer (bound, not listening, or its queue full) is no copy of this user's
-// to wait for.
+// to wait for. The pauses double, about 60 ms in all: a holder descheduled
+// between its bind and its listen is usually caught, and a squatter that
+// never listens costs little.
 bool HeldByThisUser(const UnixAddress& address)
 {
-    constexpr int kLooks = 10;
-    constexpr auto kPause = std::chrono::milliseconds(10);
+    constexpr int kLooks = 7;
+    auto pause = std::chrono::milliseconds(1);
     for (int look = 0; look < kLooks; ++look) {
-        if (look > 0) std::this_thread::sleep_for(kPause);
+        if (look > 0) {
+            std::this_thread::sleep_for(pause);
+            pause *= 2;
+        }
         UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!socket.Valid()) return false;
         if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
