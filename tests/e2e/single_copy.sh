@@ -208,9 +208,10 @@ runtime_for() {  # runtime_for CASE: a fresh private runtime folder
 rt=$(runtime_for readonly)
 chmod 500 "$rt"
 # Root writes into any folder; without its capabilities it cannot.
+without_root_powers=()
+[[ $(id -u) == 0 ]] && without_root_powers=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all)
 # GSettings would try to make its folder there.
-guard_case "runtime folder of mode 0500" env XDG_RUNTIME_DIR="$rt" GSETTINGS_BACKEND=memory \
-    setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all
+guard_case "runtime folder of mode 0500" env XDG_RUNTIME_DIR="$rt" GSETTINGS_BACKEND=memory "${without_root_powers[@]}"
 check "nothing was written to the read-only folder" "$(ls -A "$rt")" ""
 
 rt=$(runtime_for fifo)
