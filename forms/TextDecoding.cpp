@@ -4,7 +4,10 @@
 
 namespace forms {
 
-char32_t DecodeWindowsByte(unsigned char byte, int codePage) { return platform::text::DecodeWindowsByte(byte, codePage); }
+char32_t DecodeWindowsByte(unsigned char byte, int codePage)
+{
+    return platform::text::DecodeWindowsByte(byte, codePage);
+}
 
 std::u32string DecodeUtf8(std::string_view text) { return platform::text::DecodeLauncherText(text); }
 

@@ -21,8 +21,8 @@ void TOneInstance::Loaded()
     // The check is made once; a later notification changes nothing.
     if (objectTaken_ || !forms::Application) return;
 
-    platform::NamedObjectResult result =
-        platform::Current().OpenNamedObject(ObjectName(brandId_, forms::Application->Title()));
+    platform::NamedObjectResult result = platform::Current().OpenNamedObject(
+        ObjectName(brandId_, forms::Application->Title()));
     instanceObject_ = std::move(result.object);
     objectTaken_ = true;
     // Without an object nothing tells of another copy; this one runs.

@@ -369,7 +369,6 @@ TEST_F(GtkWindowTest, CaptionNamesTheWindowAndTheApplicationTitleItsIcon)
     System().SetApplicationTitle("Tolvendrik 3.3.5.12340");
     Sync(System());
     EXPECT_NE(Property(Xid(), "_NET_WM_ICON_NAME").find("\"Tolvendrik 3.3.5.12340\""), std::string::npos);
-
 }
 
 // A text property's bytes as the window carries them.

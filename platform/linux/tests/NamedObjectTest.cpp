@@ -385,7 +385,7 @@ TEST(RuntimeFolderObject, WhenTheLockCannotBeTakenTheCopiesMeetOnTheAbstractName
         struct stat planted {};
         ::lstat(lock.c_str(), &planted);
 
-        EXPECT_EQ(RunInChild([&]() -> std::string {
+        const std::string outcome = RunInChild([&]() -> std::string {
             if (c.asAnotherUser && (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0))
                 return "setuid failed";
             ScopedRuntimeFolder variable(folder);
@@ -401,9 +401,8 @@ TEST(RuntimeFolderObject, WhenTheLockCannotBeTakenTheCopiesMeetOnTheAbstractName
             first.object.reset();
             if (os.OpenNamedObject(name).alreadyExisted) return "the name stayed after the first copy";
             return "";
-        }),
-                  "")
-            << c.what;
+        });
+        EXPECT_EQ(outcome, "") << c.what;
         struct stat after {};
         EXPECT_EQ(::lstat(lock.c_str(), &after) == 0 ? after.st_mode : 0, planted.st_mode) << c.what << " stays";
     }
