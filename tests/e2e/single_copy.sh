@@ -6,13 +6,16 @@
 # runtime folder, something planted at the lock's path, another user holding
 # the name) neither stops a copy nor keeps the second from meeting it; copies
 # started in separate network namespaces with one runtime folder still meet,
-# and a killed holder does not block the next start. (Launchers of two brands
-# running side by side: components/one_instance/tests, with real processes.)
+# and a killed holder does not block the next start. Given another brand's
+# launcher, a copy of it runs beside them. (Two brands side by side also in
+# components/one_instance/tests, with real processes.)
 #
-# Usage: single_copy.sh LAUNCHER WOW_EXE MAP_WATCH
+# Usage: single_copy.sh LAUNCHER WOW_EXE MAP_WATCH [OTHER_BRAND_LAUNCHER]
 #   LAUNCHER   the built Launcher program
 #   WOW_EXE    a Windows executable with a version resource
 #   MAP_WATCH  the map-event watcher (map_watch.c)
+#   OTHER_BRAND_LAUNCHER  optional: a Launcher built with another brand file
+#              (cmake -DTOLV_BRAND_FILE=...), to run beside LAUNCHER's copies
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -20,6 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 launcher=$(realpath "${1:?launcher program}")
 wow=$(realpath "${2:?game executable with a version resource}")
 map_watch=$(realpath "${3:?map watcher}")
+other_brand=${4:+$(realpath "$4")}
 
 # A game folder with the launcher copied in (its own folder is the game
 # folder), Wow.exe and Data/enGB.
@@ -146,9 +150,10 @@ abstract_names_of() {
     for fd in /proc/"$1"/fd/*; do
         inode=$(readlink "$fd" 2>/dev/null) || continue
         [[ $inode == socket:* ]] || continue
-        inode=${inode#socket:[}
+        inode=${inode#socket:\[}
         grep -a " ${inode%]} @tolvendrik-" /proc/net/unix | sed -E 's/^([^ ]+ +){7}@//'
     done
+    return 0  # whatever the last descriptor was: the output tells
 }
 
 # The abstract name a copy without a runtime folder holds.
@@ -236,6 +241,29 @@ if [[ $(id -u) == 0 ]]; then
     e2e_stop "$squatter"
 else
     echo "e2e: acting as another user needs root; the squatter case is skipped" >&2
+fi
+
+# Another brand's copy runs beside this brand's two, both in the runtime
+# folder and on the abstract name.
+if [[ -n $other_brand ]]; then
+    for where in "runtime folder" "abstract name"; do
+        if [[ $where == "runtime folder" ]]; then
+            how=(env XDG_RUNTIME_DIR="$(runtime_for brands)")
+        else
+            how=(env -u XDG_RUNTIME_DIR)
+        fi
+        dir=$(new_game "other-brand-${where// /-}")
+        cp "$other_brand" "$dir/Launcher"
+        start_copy "$dir" "${how[@]}"
+        other=$pid
+        e2e_wait_window_pid "$other" 30 >/dev/null
+        check "another brand's copy runs (${where})" "$(e2e_alive "$other")" "yes"
+        guard_case "beside another brand's copy (${where})" "${how[@]}"
+        check "the other brand's copy runs on (${where})" "$(e2e_alive "$other")" "yes"
+        e2e_stop "$other"
+    done
+else
+    echo "e2e: no other brand's launcher given; the case of two brands is skipped" >&2
 fi
 
 # --- Separate network namespaces, one runtime folder ------------------------
