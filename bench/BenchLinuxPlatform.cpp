@@ -2,6 +2,7 @@
 // setting, finding a path whose letter case differs, rewriting the realm
 // list file, taking the single-instance name.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <string>
 
 #include "platform/common/ProfileReader.h"
+#include "platform/linux/AbstractSocketObject.h"
 #include "platform/linux/CaseInsensitivePath.h"
+#include "platform/linux/HolderCalls.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace {
 
@@ -96,6 +100,29 @@ void BM_OpenNamedObject(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(os.OpenNamedObject(name));
 }
 BENCHMARK(BM_OpenNamedObject);
+
+// A second copy on the abstract name: the bind fails, and a connection to
+// the holder shows whose the name is.
+void BM_SecondCopyOnTheAbstractName(benchmark::State& state)
+{
+    using namespace platform::linux_os;
+    const std::string name = "bench-second-" + std::to_string(::getpid());
+    UniqueFd holder(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const UnixAddress address = MakeAbstractAddress(AbstractSocketAddress(::getuid(), name));
+    if (::bind(holder.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
+        ::listen(holder.Get(), 8) != 0) {
+        state.SkipWithError("no holder");
+        return;
+    }
+    for (auto _ : state) {
+        if (!OpenAbstractSocketObject(name).alreadyExisted) state.SkipWithError("the holder was not seen");
+        state.PauseTiming();
+        // What the holder's loop does with a look that says nothing.
+        UniqueFd looked(::accept4(holder.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SecondCopyOnTheAbstractName)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

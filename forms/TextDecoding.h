@@ -19,7 +19,8 @@ char32_t DecodeWindowsByte(unsigned char byte, int codePage);
 
 // UTF-8 decoding. A byte that does not begin a well-formed sequence stands
 // for itself in code page 1254, the Turkish page the launcher's title uses,
-// so a settings file saved in the old Windows encoding still reads.
+// so a settings file saved in the old Windows encoding still reads. The
+// title bar decodes the same way (platform/common/LauncherText.h).
 std::u32string DecodeUtf8(std::string_view text);
 
 // Windows: the code page of DEFAULT_CHARSET, which the system's ANSI code

@@ -1,10 +1,19 @@
 #include "components/one_instance/OneInstance.h"
 
+#include "Brand.h"
 #include "forms/Application.h"
 
 namespace components {
 
-TOneInstance::TOneInstance(forms::TComponent* AOwner) : TComponent(AOwner), active_(true) {}
+TOneInstance::TOneInstance(forms::TComponent* AOwner)
+    : TComponent(AOwner), active_(true), brandId_(TOLV_BRAND_APPLICATION_ID)
+{
+}
+
+std::string TOneInstance::ObjectName(const std::string& brandId, const std::string& title)
+{
+    return (brandId + " " + title).substr(0, kMaxNameLength);
+}
 
 void TOneInstance::Loaded()
 {
@@ -12,12 +21,13 @@ void TOneInstance::Loaded()
     // The check is made once; a later notification changes nothing.
     if (objectTaken_ || !forms::Application) return;
 
-    const std::string name = forms::Application->Title().substr(0, kMaxNameLength);
-    platform::NamedObjectResult result = platform::Current().OpenNamedObject(name);
+    platform::NamedObjectResult result = platform::Current().OpenNamedObject(
+        ObjectName(brandId_, forms::Application->Title()));
     instanceObject_ = std::move(result.object);
-    if ((result.alreadyExisted || !instanceObject_) && active_) forms::Application->Terminate();
     objectTaken_ = true;
+    // Without an object nothing tells of another copy; this one runs.
     if (!instanceObject_) return;
+    if (result.alreadyExisted && active_) forms::Application->Terminate();
     if (!result.alreadyExisted) {
         // This copy holds the name: a later start asks it to come forward.
         instanceObject_->AnswerCalls([] {

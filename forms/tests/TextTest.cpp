@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "forms/Label.h"
 #include "forms/TextDecoding.h"
+#include "platform/common/tests/TitleTexts.h"
 
 namespace forms {
 namespace {
@@ -36,6 +37,17 @@ TEST(TextDecoding, Utf8WithOldWindowsBytesAsTurkishCodePage)
         EXPECT_EQ(DecodeUtf8(c.text), c.expected) << c.what;
     }
 }
+
+#ifndef _WIN32
+// The label reads each character on its own, as the title bar does
+// (platform/linux/tests: the same titles on a real window). Windows draws
+// the system's code page and leaves the title bar to the system.
+TEST(TextDecoding, TitlesMixingUtf8AndCodePage1254ReadCharacterByCharacter)
+{
+    for (const auto& title : platform::testing::kTitleTexts)
+        EXPECT_EQ(DecodeText(title.bytes), title.shown) << title.what;
+}
+#endif
 
 TEST(TextDecoding, WindowsCodePagesDifferInTheTurkishLetters)
 {

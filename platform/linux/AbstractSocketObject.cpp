@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/linux/HolderCalls.h"
 #include "platform/linux/UniqueFd.h"
@@ -49,6 +51,34 @@ private:
     UnixAddress holder_;
 };
 
+// Whether the socket bound to `address` is this user's. Its credentials come
+// with a connection (those of the process that made it listen). A copy of
+// the launcher binds and listens at once; a socket that refuses for a while
+// longer (bound, not listening, or its queue full) is no copy of this user's
+// to wait for. The pauses double, about 60 ms in all: a holder descheduled
+// between its bind and its listen is usually caught, and a squatter that
+// never listens costs little.
+bool HeldByThisUser(const UnixAddress& address)
+{
+    constexpr int kLooks = 7;
+    auto pause = std::chrono::milliseconds(1);
+    for (int look = 0; look < kLooks; ++look) {
+        if (look > 0) {
+            std::this_thread::sleep_for(pause);
+            pause *= 2;
+        }
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!socket.Valid()) return false;
+        if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            return ::getsockopt(socket.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+        }
+        if (errno != ECONNREFUSED && errno != EAGAIN && errno != EINTR) return false;
+    }
+    return false;
+}
+
 std::uint64_t Fnv1a(const std::string& text, std::uint64_t basis)
 {
     std::uint64_t hash = basis;
@@ -70,9 +100,11 @@ std::string NameHash(const std::string& name)
     return hex;
 }
 
-std::string AbstractSocketAddress(uid_t uid, const std::string& name)
+std::string AbstractSocketAddress(uid_t uid, const std::string& name, unsigned alternative)
 {
-    const std::string prefix = "tolvendrik-" + std::to_string(uid) + "-";
+    std::string prefix = "tolvendrik-" + std::to_string(uid);
+    if (alternative > 0) prefix += "." + std::to_string(alternative);
+    prefix += "-";
     if (prefix.size() + name.size() <= kMaxAbstractLength) return prefix + name;
     const std::string hash = "#" + NameHash(name);
     return prefix + name.substr(0, kMaxAbstractLength - prefix.size() - hash.size()) + hash;
@@ -85,19 +117,28 @@ NamedObjectResult OpenAbstractSocketObject(const std::string& name)
         result.object = std::make_unique<SocketHolder>(UniqueFd());
         return result;
     }
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.Valid()) return result;
-
-    const UnixAddress address = MakeAbstractAddress(AbstractSocketAddress(::getuid(), name));
-    if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
-        // Only the calls need the queue; the name is held by the bind alone.
-        ::listen(socket.Get(), 8);
-        result.object = std::make_unique<SocketHolder>(std::move(socket));
-        return result;
+    // Every copy of this user tries the addresses in the same order, so two
+    // of them still meet on the first one that nobody else holds.
+    for (unsigned alternative = 0; alternative < kAbstractAddressesPerName; ++alternative) {
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!socket.Valid()) return result;
+        const UnixAddress address = MakeAbstractAddress(AbstractSocketAddress(::getuid(), name, alternative));
+        if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) == 0) {
+            // Only the calls need the queue; the name is held by the bind
+            // alone. Listening at once also shows later copies whose it is.
+            ::listen(socket.Get(), 8);
+            result.object = std::make_unique<SocketHolder>(std::move(socket));
+            return result;
+        }
+        if (errno != EADDRINUSE) return result;
+        if (HeldByThisUser(address)) {
+            result.alreadyExisted = true;
+            result.object = std::make_unique<SocketCaller>(address);
+            return result;
+        }
     }
-    if (errno != EADDRINUSE) return result;
-    result.alreadyExisted = true;
-    result.object = std::make_unique<SocketCaller>(address);
+    // Others hold every address: running unguarded beats not running.
+    result.object = std::make_unique<SocketHolder>(UniqueFd());
     return result;
 }
 

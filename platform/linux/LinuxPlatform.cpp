@@ -195,13 +195,19 @@ int LinuxPlatform::ShellOpenDefault(const std::string& file, const std::string& 
 }
 
 // The runtime folder is the user's own whatever network namespace a sandbox
-// gives the copy; the abstract name serves sessions that have none.
+// gives the copy; the abstract name serves sessions that have none, and those
+// whose folder cannot keep the lock (read-only, or something else planted
+// under the lock's name). Every copy of the user meets the same trouble there,
+// so they all still meet on the abstract name.
 NamedObjectResult LinuxPlatform::OpenNamedObject(const std::string& name)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && !name.empty()) {
         UniqueFd folder = OpenRuntimeFolder(runtime);
-        if (folder.Valid()) return OpenRuntimeFolderObject(std::move(folder), runtime, name);
+        if (folder.Valid()) {
+            NamedObjectResult result = OpenRuntimeFolderObject(std::move(folder), runtime, name);
+            if (result.object) return result;
+        }
     }
     return OpenAbstractSocketObject(name);
 }

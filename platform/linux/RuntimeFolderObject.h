@@ -38,7 +38,8 @@ UniqueFd OpenRuntimeFolder(const std::string& path);
 // Creates the object `name` in the runtime folder `folder` (opened by
 // OpenRuntimeFolder from `folderPath`), or learns that another copy holds it;
 // that copy can then be called. Null when the lock file cannot be had at all
-// (not a regular file of this user, or no descriptor left).
+// (the folder read-only, something other than a regular file of this user
+// under its name, or no descriptor left); the caller then guards elsewhere.
 NamedObjectResult OpenRuntimeFolderObject(UniqueFd folder, const std::string& folderPath, const std::string& name);
 
 }  // namespace platform::linux_os

@@ -11,8 +11,16 @@ NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
     const DWORD error = ::GetLastError();
 
     NamedObjectResult result;
-    result.alreadyExisted = handle != nullptr && error == ERROR_ALREADY_EXISTS;
-    if (handle != nullptr) result.object = std::make_unique<WinNamedMutex>(handle);
+    if (handle != nullptr) {
+        result.alreadyExisted = error == ERROR_ALREADY_EXISTS;
+        result.object = std::make_unique<WinNamedMutex>(handle);
+    } else if (error == ERROR_ACCESS_DENIED) {
+        // The name exists, made by a copy whose rights this one lacks (the
+        // same user's launcher started as administrator): a running copy all
+        // the same, to be called forward without a handle of our own.
+        result.alreadyExisted = true;
+        result.object = std::make_unique<WinNamedMutex>(nullptr);
+    }
     return result;
 }
 

@@ -15,7 +15,9 @@ public:
     explicit WinNamedMutex(HANDLE handle) : handle_(handle) {}
 
     // CreateMutexA (no security attributes, not owned) followed at once by
-    // GetLastError, which says whether the name already existed.
+    // GetLastError, which says whether the name already existed. Null when
+    // the name cannot be had (too long, a name of another kind of object):
+    // the guard lets the copy run then.
     static NamedObjectResult CreateOrOpen(const std::string& name);
 
     // A mutex carries no messages: the calling copy finds the holder's

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "Brand.h"
 #include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
@@ -15,6 +16,10 @@ namespace platform::windows {
 namespace {
 
 constexpr const char* kApplicationClassName = "TolvendrikApplication";
+// Marks the application window with the brand, whose copies alone keep each
+// other out: another brand's launcher may run beside this one, with a window
+// of the same class that a second copy must not bring forward.
+constexpr const char* kBrandProperty = TOLV_BRAND_APPLICATION_ID;
 
 }  // namespace
 
@@ -24,6 +29,7 @@ WinWindowSystem::~WinWindowSystem()
 {
     if (applicationWindow_) {
         TieWindow<WinWindowSystem>(applicationWindow_, nullptr);
+        ::RemovePropA(applicationWindow_, kBrandProperty);
         ::DestroyWindow(applicationWindow_);
         WinOwnerWindow::Set(nullptr);
     }
@@ -65,6 +71,7 @@ void WinWindowSystem::CreateApplicationWindow()
     applicationWindow_ = ::CreateWindowExA(0, kApplicationClassName, "",
                                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
                                            top, 0, 0, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    ::SetPropA(applicationWindow_, kBrandProperty, applicationWindow_);
     // Tied once made: its creation messages need nothing of ours.
     TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
@@ -133,14 +140,14 @@ bool WinWindowSystem::BringOtherCopyForward()
     const DWORD self = ::GetCurrentProcessId();
     HWND application = nullptr;
     DWORD holder = 0;
-    // Every copy of the launcher is guarded by the same name whatever its
-    // title, so any other process's shown window of this class is the copy
-    // that keeps this one from running.
+    // Every copy of one brand is guarded by the same name whatever its
+    // title, so any other process's shown window of this class and brand is
+    // the copy that keeps this one from running.
     for (HWND w = ::FindWindowExA(nullptr, nullptr, kApplicationClassName, nullptr); w != nullptr;
          w = ::FindWindowExA(nullptr, w, kApplicationClassName, nullptr)) {
         DWORD process = 0;
         ::GetWindowThreadProcessId(w, &process);
-        if (process != self && ::IsWindowVisible(w)) {
+        if (process != self && ::IsWindowVisible(w) && ::GetPropA(w, kBrandProperty) != nullptr) {
             application = w;
             holder = process;
             break;

@@ -2,13 +2,20 @@
 # One copy at a time, seen from outside on a virtual display with openbox: a
 # second start brings the running window forward (from minimised and from
 # behind another window) and ends with 0 without ever mapping a window of
-# its own; copies started in separate network namespaces with one runtime
-# folder still meet, and a killed holder does not block the next start.
+# its own; whatever keeps the guard from its lock or its name (a read-only
+# runtime folder, something planted at the lock's path, another user holding
+# the name) neither stops a copy nor keeps the second from meeting it; copies
+# started in separate network namespaces with one runtime folder still meet,
+# and a killed holder does not block the next start. Given another brand's
+# launcher, a copy of it runs beside them. (Two brands side by side also in
+# components/one_instance/tests, with real processes.)
 #
-# Usage: single_copy.sh LAUNCHER WOW_EXE MAP_WATCH
+# Usage: single_copy.sh LAUNCHER WOW_EXE MAP_WATCH [OTHER_BRAND_LAUNCHER]
 #   LAUNCHER   the built Launcher program
 #   WOW_EXE    a Windows executable with a version resource
 #   MAP_WATCH  the map-event watcher (map_watch.c)
+#   OTHER_BRAND_LAUNCHER  optional: a Launcher built with another brand file
+#              (cmake -DTOLV_BRAND_FILE=...), to run beside LAUNCHER's copies
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -16,6 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 launcher=$(realpath "${1:?launcher program}")
 wow=$(realpath "${2:?game executable with a version resource}")
 map_watch=$(realpath "${3:?map watcher}")
+other_brand=${4:+$(realpath "$4")}
 
 # A game folder with the launcher copied in (its own folder is the game
 # folder), Wow.exe and Data/enGB.
@@ -125,6 +133,138 @@ top=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tail -1)
 check "and lies on top" "$((top))" "$((wid))"
 check "the first copy runs on" "$(e2e_alive "$first")" "yes"
 e2e_stop "$first"
+
+# --- Whatever stands in the guard's way -------------------------------------
+# Each case starts a copy, which shows its window and runs on, and then a
+# second copy of the same brand, which ends with 0 and brings the first one
+# forward from minimised. A copy that cannot take its lock uses the abstract
+# name instead, and so does every other copy of the user.
+
+# The lock file's name, as the copy above made it.
+lock_name=$(cd "$XDG_RUNTIME_DIR" && echo tolvendrik-*.lock)
+[[ $lock_name != *' '* && -e $XDG_RUNTIME_DIR/$lock_name ]] || e2e_fail "expected one lock file, found: $lock_name"
+
+# The abstract names that process PID holds, from the kernel's socket table.
+abstract_names_of() {
+    local fd inode
+    for fd in /proc/"$1"/fd/*; do
+        inode=$(readlink "$fd" 2>/dev/null) || continue
+        [[ $inode == socket:* ]] || continue
+        inode=${inode#socket:\[}
+        grep -a " ${inode%]} @tolvendrik-" /proc/net/unix | sed -E 's/^([^ ]+ +){7}@//'
+    done
+    return 0  # whatever the last descriptor was: the output tells
+}
+
+# The abstract name a copy without a runtime folder holds.
+dir=$(new_game probe)
+start_copy "$dir" env -u XDG_RUNTIME_DIR
+e2e_wait_window_pid "$pid" 30 >/dev/null || e2e_fail "a copy without a runtime folder shows no window"
+abstract_name=$(e2e_poll 5 "the abstract name" abstract_names_of "$pid")
+e2e_stop "$pid"
+# "tolvendrik-UID-" (the user's own), the brand's application id, the title.
+matches() { [[ $1 == $2 ]]; }  # matches TEXT PATTERN
+check_that "the abstract name is this user's and carries the brand's id: $abstract_name" \
+    matches "$abstract_name" "tolvendrik-$(id -u)-*-launcher World of Warcraft"
+
+# Binds and listens on the abstract name NAME as the user nobody, for good.
+squat() {
+    setpriv --reuid=65534 --regid=65534 --clear-groups perl -MSocket -e '
+        socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die "socket: $!";
+        bind($s, pack_sockaddr_un("\0" . $ARGV[0])) or die "bind: $!";
+        listen($s, 1) or die "listen: $!";
+        $| = 1;
+        print "ready\n";
+        sleep;' "$1" >"$E2E_TMP/squatter.out" 2>&1 &
+    squatter=$!
+    E2E_PIDS+=("$squatter")
+    e2e_poll 5 "the squatter" grep -x ready "$E2E_TMP/squatter.out" >/dev/null || e2e_fail "no squatter: $(cat "$E2E_TMP/squatter.out")"
+}
+
+# The first copy's set-up and how both copies start: a runtime folder of the
+# case's own (or none), and the command put before the launcher.
+case_number=0
+guard_case() {  # guard_case WHAT COMMAND...
+    local what=$1 dir first wid
+    shift
+    dir=$(new_game "case-$((++case_number))")
+    start_copy "$dir" "$@"
+    first=$pid
+    wid=$(e2e_wait_window_pid "$first" 30)
+    if ! check "$what: the copy runs and shows its window" "$([[ -n $wid ]] && e2e_alive "$first")" "yes"; then
+        echo "  it ended with $(e2e_wait_exit "$first" 1)" >&2
+        return
+    fi
+    xdotool windowminimize --sync "$wid"
+    start_copy "$dir" "$@"
+    ended_copies+=("$pid")
+    check "$what: a second copy ends with 0" "$(e2e_wait_exit "$pid" 20)" "0"
+    check_that "$what: and brings the first forward" wait_active "$wid"
+    check "$what: the first copy runs on" "$(e2e_alive "$first")" "yes"
+    e2e_stop "$first"
+}
+
+runtime_for() {  # runtime_for CASE: a fresh private runtime folder
+    local rt="$E2E_TMP/runtime-$1"
+    mkdir -m 700 "$rt"
+    echo "$rt"
+}
+
+rt=$(runtime_for readonly)
+chmod 500 "$rt"
+# Root writes into any folder; without its capabilities it cannot.
+without_root_powers=()
+[[ $(id -u) == 0 ]] && without_root_powers=(setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all)
+# GSettings would try to make its folder there.
+guard_case "runtime folder of mode 0500" env XDG_RUNTIME_DIR="$rt" GSETTINGS_BACKEND=memory "${without_root_powers[@]}"
+check "nothing was written to the read-only folder" "$(ls -A "$rt")" ""
+
+rt=$(runtime_for fifo)
+mkfifo "$rt/$lock_name"
+guard_case "a FIFO at the lock's path" env XDG_RUNTIME_DIR="$rt"
+check "the FIFO stays" "$(stat -c %F "$rt/$lock_name")" "fifo"
+
+rt=$(runtime_for link)
+echo keep >"$E2E_TMP/elsewhere"
+ln -s "$E2E_TMP/elsewhere" "$rt/$lock_name"
+guard_case "a symbolic link at the lock's path" env XDG_RUNTIME_DIR="$rt"
+check "the link's target is untouched" "$(cat "$E2E_TMP/elsewhere")" "keep"
+
+rt=$(runtime_for folder)
+mkdir "$rt/$lock_name"
+guard_case "a folder at the lock's path" env XDG_RUNTIME_DIR="$rt"
+
+if [[ $(id -u) == 0 ]]; then
+    squat "$abstract_name"
+    guard_case "another user holds the abstract name" env -u XDG_RUNTIME_DIR
+    check "the squatter still holds its name" "$(e2e_alive "$squatter")" "yes"
+    e2e_stop "$squatter"
+else
+    echo "e2e: acting as another user needs root; the squatter case is skipped" >&2
+fi
+
+# Another brand's copy runs beside this brand's two, both in the runtime
+# folder and on the abstract name.
+if [[ -n $other_brand ]]; then
+    for where in "runtime folder" "abstract name"; do
+        if [[ $where == "runtime folder" ]]; then
+            how=(env XDG_RUNTIME_DIR="$(runtime_for brands)")
+        else
+            how=(env -u XDG_RUNTIME_DIR)
+        fi
+        dir=$(new_game "other-brand-${where// /-}")
+        cp "$other_brand" "$dir/Launcher"
+        start_copy "$dir" "${how[@]}"
+        other=$pid
+        e2e_wait_window_pid "$other" 30 >/dev/null
+        check "another brand's copy runs (${where})" "$(e2e_alive "$other")" "yes"
+        guard_case "beside another brand's copy (${where})" "${how[@]}"
+        check "the other brand's copy runs on (${where})" "$(e2e_alive "$other")" "yes"
+        e2e_stop "$other"
+    done
+else
+    echo "e2e: no other brand's launcher given; the case of two brands is skipped" >&2
+fi
 
 # --- Separate network namespaces, one runtime folder ------------------------
 # A copy in another network namespace reaches the X server only through its

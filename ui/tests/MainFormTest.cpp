@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "Brand.h"
 #include "components/image_button/ImageButton.h"
 #include "components/one_instance/OneInstance.h"
 #include "forms/Application.h"
@@ -30,6 +31,8 @@ using platform::testing::FakeVersion;
 using platform::testing::FakeWindowSystem;
 
 const std::string kFolder = "C:\\Games\\World of Warcraft\\";
+// The name the window's guard holds: this brand's and the application title's.
+const std::string kGuardName = components::TOneInstance::ObjectName(TOLV_BRAND_APPLICATION_ID, "World of Warcraft");
 
 // The window as its stored description lays it out, read from the very text
 // the window is made from: the one source of the places the tests press and
@@ -458,7 +461,7 @@ TEST_F(MainFormTest, ACopyToldToEndDuringStartUpNeverShowsItsWindow)
     for (const Case& c : cases) {
         if (os.FileContent(realmList)) os.Remove(realmList);
         std::unique_ptr<platform::NamedObject> firstCopy;
-        if (c.otherCopyRuns) firstCopy = os.OpenNamedObject("World of Warcraft").object;
+        if (c.otherCopyRuns) firstCopy = os.OpenNamedObject(kGuardName).object;
         if (!c.gameFolderComplete) os.Remove(kFolder + "Wow.exe");
         ws.messageBoxes.clear();
         ws.bringToFrontCalls = 0;
@@ -484,7 +487,7 @@ TEST_F(MainFormTest, ASecondStartBringsTheFirstWindowForward)
     CreateAndShow();
     ASSERT_TRUE(Window().shown);
     EXPECT_EQ(ws.bringToFrontCalls, 0);
-    auto second = os.OpenNamedObject("World of Warcraft");
+    auto second = os.OpenNamedObject(kGuardName);
     ASSERT_TRUE(second.alreadyExisted);
     EXPECT_TRUE(second.object->CallHolder());
     EXPECT_EQ(ws.bringToFrontCalls, 1);

@@ -1,8 +1,11 @@
-// The single-instance guard: a second copy asks to end, the first runs on,
-// and only a guard read from a stored form checks at all.
+// The single-instance guard: a second copy of the same brand asks to end,
+// the first runs on, other brands run side by side, and only a guard read
+// from a stored form checks at all.
 #include "components/one_instance/OneInstance.h"
 
 #include <gtest/gtest.h>
+
+#include "Brand.h"
 
 #include "forms/Application.h"
 #include "platform/testing/FakePlatform.h"
@@ -56,17 +59,21 @@ private:
     };
 };
 
+// The launcher's own object: its brand and its application title.
+const std::string kName = TOLV_BRAND_APPLICATION_ID " World of Warcraft";
+
 class Guard : public ::testing::Test {
 protected:
     void SetUp() override { app.SetTitle("World of Warcraft"); }
 
     // A guard as the stored form makes it: created, its Active read, then
     // the loaded notification.
-    std::unique_ptr<TOneInstance> LoadGuard(bool active = true)
+    std::unique_ptr<TOneInstance> LoadGuard(bool active = true, const std::string& brandId = TOLV_BRAND_APPLICATION_ID)
     {
         auto guard = std::make_unique<TOneInstance>(nullptr);
         guard->BeginLoading();
         guard->SetActive(active);
+        guard->SetBrandId(brandId);
         guard->Loaded();
         return guard;
     }
@@ -76,6 +83,7 @@ protected:
     FakeWindowSystem ws;
     ScopedWindowSystem installedWindowSystem{ws};
     forms::TApplication app;
+    int firstCalled = 0;
 };
 
 TEST_F(Guard, FirstCopyRunsOnAndHoldsTheNameUntilItGoes)
@@ -83,17 +91,19 @@ TEST_F(Guard, FirstCopyRunsOnAndHoldsTheNameUntilItGoes)
     auto guard = LoadGuard();
     EXPECT_FALSE(app.Terminated());
     EXPECT_EQ(ws.quitPosted, 0);
-    EXPECT_EQ(os.names, std::vector<std::string>{"World of Warcraft"});
+    EXPECT_EQ(os.names, std::vector<std::string>{kName});
     EXPECT_FALSE(guard->InState(forms::csLoading));
     EXPECT_EQ(os.held, 1);
 
     guard.reset();
     EXPECT_EQ(os.held, 0);
-    EXPECT_FALSE(os.OpenNamedObject("World of Warcraft").alreadyExisted) << "the name went with the guard";
+    EXPECT_FALSE(os.OpenNamedObject(kName).alreadyExisted) << "the name went with the guard";
 }
 
 // Whether the guard asks to terminate, for each thing the platform can say
-// and each value of Active. In every case it keeps what it got.
+// and each value of Active. In every case it keeps what it got. Without an
+// object nothing says that another copy runs, and a launcher that never
+// starts is worse than two: this copy runs.
 struct OutcomeCase {
     const char* name;
     bool otherCopyRuns;
@@ -105,7 +115,7 @@ struct OutcomeCase {
 const OutcomeCase kOutcomes[] = {
     {"AloneActive", false, false, true, false},    {"AloneInactive", false, false, false, false},
     {"SecondCopyActive", true, false, true, true}, {"SecondCopyInactive", true, false, false, false},
-    {"NoObjectActive", false, true, true, true},   {"NoObjectInactive", false, true, false, false},
+    {"NoObjectActive", false, true, true, false},  {"NoObjectInactive", false, true, false, false},
 };
 
 class GuardOutcome : public Guard, public ::testing::WithParamInterface<OutcomeCase> {};
@@ -114,7 +124,7 @@ TEST_P(GuardOutcome, TerminatesOnlyWhenActiveAndNotAlone)
 {
     const OutcomeCase& c = GetParam();
     std::unique_ptr<platform::NamedObject> firstCopy;
-    if (c.otherCopyRuns) firstCopy = os.OpenNamedObject("World of Warcraft").object;
+    if (c.otherCopyRuns) firstCopy = os.OpenNamedObject(kName).object;
     os.failNamedObjects = c.objectFails;
     const int heldBefore = os.held;
 
@@ -150,19 +160,62 @@ TEST_F(Guard, ASecondCopyThatEndsCallsTheFirstForward)
     }
 }
 
-TEST_F(Guard, LongTitleNamesTheObjectAfterItsFirst256Characters)
+// Launchers of different servers are different programs: the brand's id
+// leads the name, so only copies of one brand keep each other out.
+struct BrandCase {
+    const char* name;
+    const char* brandId;
+    bool terminates;
+};
+
+const BrandCase kBrands[] = {
+    {"SameBrand", "tolvendrik-launcher", true},
+    {"AnotherBrand", "eversong-vale-launcher", false},
+    {"ABrandWhoseIdStartsTheSame", "tolvendrik-launcher-2", false},
+};
+
+class GuardBrands : public Guard, public ::testing::WithParamInterface<BrandCase> {};
+
+TEST_P(GuardBrands, CopiesOfOneBrandMeetAndOtherBrandsRunSideBySide)
+{
+    const BrandCase& c = GetParam();
+    auto first = os.OpenNamedObject(TOneInstance::ObjectName("tolvendrik-launcher", "World of Warcraft"));
+    first.object->AnswerCalls([this] { ++firstCalled; });
+    auto guard = LoadGuard(true, c.brandId);
+    EXPECT_EQ(app.Terminated(), c.terminates);
+    EXPECT_EQ(firstCalled, c.terminates ? 1 : 0) << "a copy that ends calls the first forward";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GuardBrands, ::testing::ValuesIn(kBrands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Guard, TheNameIsTheBrandThenTheTitleCutTo256Characters)
 {
     std::string title;
     for (int i = 0; i < 300; ++i) title += static_cast<char>('A' + i % 26);
+    const std::string longBrand(300, 'b');
+    struct Case {
+        std::string brandId;
+        std::string title;
+        std::string name;
+    } cases[] = {
+        {"tolvendrik-launcher", "World of Warcraft", "tolvendrik-launcher World of Warcraft"},
+        {"eversong-vale-launcher", "", "eversong-vale-launcher "},
+        {"tolvendrik-launcher", title, ("tolvendrik-launcher " + title).substr(0, 256)},
+        {longBrand, title, longBrand.substr(0, 256)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TOneInstance::ObjectName(c.brandId, c.title), c.name);
+
     app.SetTitle(title);
     auto guard = LoadGuard();
     ASSERT_EQ(os.names.size(), 1u);
-    EXPECT_EQ(os.names[0], title.substr(0, 256));
+    EXPECT_EQ(os.names[0], TOneInstance::ObjectName(TOLV_BRAND_APPLICATION_ID, title));
+    EXPECT_EQ(os.names[0].size(), 256u);
 }
 
 TEST_F(Guard, CreatedByCodeItNeverChecks)
 {
-    auto firstCopy = os.OpenNamedObject("World of Warcraft");
+    auto firstCopy = os.OpenNamedObject(kName);
     os.names.clear();
     {
         TOneInstance guard(nullptr);
@@ -178,7 +231,7 @@ TEST_F(Guard, ChecksOnceWithTheTitleOfThatMoment)
     app.SetTitle("Tolvendrik 3.3.5.12340");
     guard->SetActive(false);
     guard->Loaded();
-    EXPECT_EQ(os.names, std::vector<std::string>{"World of Warcraft"});
+    EXPECT_EQ(os.names, std::vector<std::string>{kName});
     EXPECT_EQ(os.held, 1);
 }
 
@@ -188,21 +241,22 @@ class GuardOnThisSystem : public ::testing::Test {
 protected:
     void SetUp() override { app.SetTitle("Tolvendrik guard test " + std::to_string(::getpid())); }
 
-    std::unique_ptr<TOneInstance> LoadGuard()
+    std::unique_ptr<TOneInstance> LoadGuard(const std::string& brandId = TOLV_BRAND_APPLICATION_ID)
     {
         auto guard = std::make_unique<TOneInstance>(nullptr);
         guard->BeginLoading();
+        guard->SetBrandId(brandId);
         guard->Loaded();
         return guard;
     }
 
     // Starts a copy in a child process; true when that copy asked to end.
-    bool CopyInAnotherProcessEnds()
+    bool CopyInAnotherProcessEnds(const std::string& brandId = TOLV_BRAND_APPLICATION_ID)
     {
         const pid_t child = ::fork();
         if (child == 0) {
             forms::TApplication* copy = forms::Application;
-            auto guard = LoadGuard();
+            auto guard = LoadGuard(brandId);
             ::_exit(copy->Terminated() ? 1 : 0);
         }
         int status = 0;
@@ -225,6 +279,13 @@ TEST_F(GuardOnThisSystem, SecondCopyEndsWhileTheFirstRunsAndNotAfter)
     EXPECT_TRUE(CopyInAnotherProcessEnds()) << "while the first copy runs";
     first.reset();
     EXPECT_FALSE(CopyInAnotherProcessEnds()) << "after the first copy ended";
+}
+
+TEST_F(GuardOnThisSystem, AnotherBrandsCopyRunsBesideTheFirst)
+{
+    auto first = LoadGuard("tolvendrik-launcher");
+    EXPECT_FALSE(CopyInAnotherProcessEnds("eversong-vale-launcher"));
+    EXPECT_TRUE(CopyInAnotherProcessEnds("tolvendrik-launcher"));
 }
 
 TEST_F(GuardOnThisSystem, TheFirstCopyComesForwardFromItsLoopWhenASecondStarts)

@@ -3,6 +3,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "platform/common/Utf8.h"
+#include "platform/common/tests/TitleTexts.h"
+
 namespace {
 
 using platform::linux_gtk::DisplayText;
@@ -36,5 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // 0x81 has no character in 1254: repaired, not dropped.
                       TextCase{"unmappable_byte", "a\x81z", "a\xEF\xBF\xBDz"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every text on its way to GTK reads as the window's label reads it.
+TEST(DisplayText, ReadsTitlesAsTheLabelDoes)
+{
+    for (const auto& title : platform::testing::kTitleTexts)
+        EXPECT_EQ(DisplayText(title.bytes), platform::utf8::Encode(title.shown)) << title.what;
+}
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 #include "platform/WindowSystem.h"
 #include "platform/common/JournalingWindowSystem.h"
+#include "platform/common/Utf8.h"
+#include "platform/common/tests/TitleTexts.h"
 #include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/GtkNativeWindow.h"
 #include "platform/linux/tests/GtkX11TestSupport.h"
@@ -367,11 +369,40 @@ TEST_F(GtkWindowTest, CaptionNamesTheWindowAndTheApplicationTitleItsIcon)
     System().SetApplicationTitle("Tolvendrik 3.3.5.12340");
     Sync(System());
     EXPECT_NE(Property(Xid(), "_NET_WM_ICON_NAME").find("\"Tolvendrik 3.3.5.12340\""), std::string::npos);
+}
 
-    // A title in the launcher's 8-bit code page reaches the desktop as UTF-8.
-    window_->SetCaption("Da\xF0");
-    Sync(System());
-    EXPECT_EQ(RunShell("xdotool getwindowname " + XidText()), "Da\xC4\x9F\n");
+// A text property's bytes as the window carries them.
+std::string TextProperty(unsigned long xid, const char* name)
+{
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, xid, XInternAtom(display, name, False), 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) value.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return value;
+}
+
+// The title bar and the taskbar show each title as the window's label draws
+// it (forms/tests/TextTest.cpp reads the same titles): character by
+// character, a code page 1254 byte beside UTF-8 included.
+TEST_F(GtkWindowTest, TitlesShowAsTheLabelDrawsThem)
+{
+    Show(100, 100);
+    for (const auto& title : platform::testing::kTitleTexts) {
+        window_->SetCaption(title.bytes);
+        System().SetApplicationTitle(title.bytes);
+        Sync(System());
+        const std::string shown = utf8::Encode(title.shown);
+        EXPECT_EQ(RunShell("xdotool getwindowname " + XidText()), shown + "\n") << title.what;
+        EXPECT_EQ(TextProperty(Xid(), "_NET_WM_ICON_NAME"), shown) << title.what;
+    }
 }
 
 std::vector<unsigned long> CardinalProperty(unsigned long xid, const char* name)

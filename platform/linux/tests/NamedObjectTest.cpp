@@ -352,28 +352,59 @@ TEST(RuntimeFolderObject, OnlyAFolderOfThisUserThatNobodyElseWritesIsUsed)
     EXPECT_FALSE(OpenRuntimeFolder(theirs).Valid()) << "another user's folder";
 }
 
-// Whatever sits under the lock file's name, opening it neither blocks nor
-// follows it elsewhere, and the guard plays safe.
-TEST(RuntimeFolderObject, SomethingElseUnderTheLockNameGivesNoObject)
+// Whatever keeps the lock file from being taken (a folder the user may not
+// write to, or something else planted under its name), opening it neither
+// blocks nor follows a link elsewhere, and the copies still meet: on the
+// abstract name, which every copy of the user falls back to alike.
+TEST(RuntimeFolderObject, WhenTheLockCannotBeTakenTheCopiesMeetOnTheAbstractName)
 {
     TempFolder temp;
-    const std::string folder = temp.MakeFolder("runtime", 0700);
-    ScopedRuntimeFolder variable(folder);
+    ::chmod(temp.Path().c_str(), 0755);
     const std::string target = temp.Write("elsewhere", "keep");
     struct Case {
         const char* what;
-        std::function<void(const std::string&)> make;
+        mode_t folderMode;
+        std::function<void(const std::string&)> plant;
+        bool asAnotherUser;  // root writes anywhere: a read-only folder needs a plain user
     } cases[] = {
-        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
-        {"a folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }},
-        {"a link to a file", [&](const std::string& p) { ::symlink(target.c_str(), p.c_str()); }},
+        {"a FIFO", 0700, [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, false},
+        {"a folder", 0700, [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, false},
+        {"a link to a file", 0700, [&](const std::string& p) { ::symlink(target.c_str(), p.c_str()); }, false},
+        {"a read-only folder", 0500, [](const std::string&) {}, ::geteuid() == 0},
     };
-    LinuxPlatform os;
     for (const Case& c : cases) {
         const std::string name = UniqueName(c.what);
-        c.make(folder + "/" + RuntimeFileStem(::getuid(), name) + ".lock");
-        auto result = os.OpenNamedObject(name);
-        EXPECT_EQ(result.object, nullptr) << c.what;
+        const std::string folder = temp.MakeFolder(std::to_string(&c - cases), 0700);
+        if (c.asAnotherUser) {
+            ASSERT_EQ(::chown(folder.c_str(), testing::kNobody, testing::kNobody), 0);
+        }
+        const uid_t user = c.asAnotherUser ? testing::kNobody : ::getuid();
+        const std::string lock = folder + "/" + RuntimeFileStem(user, name) + ".lock";
+        c.plant(lock);
+        ::chmod(folder.c_str(), c.folderMode);
+        struct stat planted {};
+        ::lstat(lock.c_str(), &planted);
+
+        const std::string outcome = RunInChild([&]() -> std::string {
+            if (c.asAnotherUser && (::setgid(testing::kNobody) != 0 || ::setuid(testing::kNobody) != 0))
+                return "setuid failed";
+            ScopedRuntimeFolder variable(folder);
+            LinuxPlatform os;
+            auto first = os.OpenNamedObject(name);
+            if (!first.object || first.alreadyExisted) return "the first copy got no object of its own";
+            int calls = 0;
+            first.object->AnswerCalls([&] { ++calls; });
+            auto second = os.OpenNamedObject(name);
+            if (!second.object || !second.alreadyExisted) return "the second copy did not see the first";
+            if (!second.object->CallHolder()) return "the first copy could not be called";
+            if (!PumpUntil([&] { return calls == 1; })) return "the call did not arrive";
+            first.object.reset();
+            if (os.OpenNamedObject(name).alreadyExisted) return "the name stayed after the first copy";
+            return "";
+        });
+        EXPECT_EQ(outcome, "") << c.what;
+        struct stat after {};
+        EXPECT_EQ(::lstat(lock.c_str(), &after) == 0 ? after.st_mode : 0, planted.st_mode) << c.what << " stays";
     }
     EXPECT_EQ(testing::ReadFile(target), "keep");
 }
@@ -396,6 +427,86 @@ TEST(RuntimeFolderObject, ALongFolderPathStillCarriesTheCall)
     EXPECT_TRUE(PumpUntil([&] { return calls == 1; }));
 }
 
+// Another user who binds this user's abstract names (anybody may) holds up
+// no copy: a name counts as taken only by a socket of this user.
+class Squatter {
+public:
+    // Binds the abstract addresses `alternatives` of `name` of this user, as
+    // the user nobody, listening or not.
+    Squatter(const std::string& name, std::vector<unsigned> alternatives, bool listening)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        const uid_t victim = ::getuid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            std::vector<UniqueFd> held;
+            char ok = ::setgid(testing::kNobody) == 0 && ::setuid(testing::kNobody) == 0 ? 'y' : 'n';
+            for (unsigned alternative : alternatives) {
+                UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                const UnixAddress address = MakeAbstractAddress(AbstractSocketAddress(victim, name, alternative));
+                if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
+                    (listening && ::listen(socket.Get(), 1) != 0))
+                    ok = 'n';
+                held.push_back(std::move(socket));
+            }
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        ready_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+        ::close(ready[0]);
+    }
+    ~Squatter()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+TEST(AbstractSocketObject, NamesThatOtherUsersHoldDoNotStopACopy)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ScopedRuntimeFolder noRuntimeFolder(std::nullopt);
+    struct Case {
+        const char* what;
+        std::vector<unsigned> squatted;
+        bool listening;
+        bool copiesMeet;  // on a free alternative; else each copy runs unguarded
+    } cases[] = {
+        {"the name, listening", {0}, true, true},
+        {"the name, bound only", {0}, false, true},
+        {"the name and an alternative", {0, 1}, true, true},
+        {"every alternative", {0, 1, 2, 3}, true, false},
+    };
+    static_assert(kAbstractAddressesPerName == 4);
+    LinuxPlatform os;
+    for (const Case& c : cases) {
+        const std::string name = UniqueName(c.what);
+        Squatter squatter(name, c.squatted, c.listening);
+        ASSERT_TRUE(squatter.Ready()) << c.what;
+        auto first = os.OpenNamedObject(name);
+        ASSERT_NE(first.object, nullptr) << c.what;
+        EXPECT_FALSE(first.alreadyExisted) << c.what << ": the squatter counted as a copy";
+        int calls = 0;
+        first.object->AnswerCalls([&] { ++calls; });
+        auto second = os.OpenNamedObject(name);
+        ASSERT_NE(second.object, nullptr) << c.what;
+        EXPECT_EQ(second.alreadyExisted, c.copiesMeet) << c.what;
+        if (!c.copiesMeet) continue;
+        EXPECT_TRUE(second.object->CallHolder()) << c.what;
+        EXPECT_TRUE(PumpUntil([&] { return calls == 1; })) << c.what;
+    }
+}
+
 TEST(AbstractSocketAddress, FitsTheAddressAndKeepsShortNamesReadable)
 {
     EXPECT_EQ(AbstractSocketAddress(1000, "World of Warcraft"), "tolvendrik-1000-World of Warcraft");
@@ -404,6 +515,8 @@ TEST(AbstractSocketAddress, FitsTheAddressAndKeepsShortNamesReadable)
     const std::string address = AbstractSocketAddress(4294967294u, title300);
     EXPECT_LE(address.size(), 107u);
     EXPECT_EQ(address.rfind("tolvendrik-4294967294-TTTT", 0), 0u) << address;
+    EXPECT_EQ(AbstractSocketAddress(1000, "World of Warcraft", 2), "tolvendrik-1000.2-World of Warcraft");
+    EXPECT_LE(AbstractSocketAddress(4294967294u, title300, 3).size(), 107u);
 }
 
 }  // namespace
