@@ -1,5 +1,6 @@
 #include "launcher/StartupSequence.h"
 
+#include "launcher/CommandLine.h"
 #include "launcher/LauncherState.h"
 #include "launcher/RealmList.h"
 #include "launcher/Settings.h"
@@ -61,6 +62,7 @@ void RunStartupSequence(StartupWindow& window)
     const std::string programFileName = ProgramFileNameOf(programPath);
     const std::string launcherTitle = ReadSettings(launcherFolder, programFileName, State);
     State.GameLaunch = ReadLaunchOptions(launcherFolder, programFileName);
+    State.GameLaunch.stateFolderName = ApplicationIdOf(launcherTitle);
     State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));
 
     if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {
