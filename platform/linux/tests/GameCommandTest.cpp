@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/linux/tests/LinuxTestSupport.h"
+
 namespace platform::linux_os {
 namespace {
 
@@ -144,6 +148,49 @@ TEST(WithVariable, ReplacesOrAddsOnlyTheExactName)
     EXPECT_EQ(WithVariable(environment, "WINEPREFIX", "/new"),
               (Words{"PATH=/bin", "WINEPREFIXES=x", "WINEPREFIX=/new"}));
     EXPECT_EQ(WithVariable({"PATH=/bin"}, "WINEPREFIX", "/a b"), (Words{"PATH=/bin", "WINEPREFIX=/a b"}));
+}
+
+// Which Wine layouts run 64-bit programs only: stand-in trees of files and
+// folders laid out as the distributions and Wine's own builds install them.
+// Only a layout that says so for certain counts.
+TEST(WineRunsOnly64Bit, OnlyLayoutsThatSaySoForCertain)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;    // executables, relative to the tree
+        std::vector<const char*> folders;  // library folders
+        const char* wine;                  // the Wine command, relative to the tree
+        bool only64;
+    } cases[] = {
+        {"Debian, wine64 without wine32", {"usr/bin/wine-stable", "usr/lib/wine/wine64"}, {}, "usr/bin/wine", true},
+        {"Debian, wine32 too",
+         {"usr/bin/wine-stable", "usr/lib/wine/wine64", "usr/lib/wine/wine"}, {}, "usr/bin/wine", false},
+        {"Debian's 64-bit loader itself", {"usr/lib/wine/wine64"}, {}, "usr/lib/wine/wine64", true},
+        {"Debian's 64-bit loader beside the 32-bit one",
+         {"usr/lib/wine/wine64", "usr/lib/wine/wine"}, {}, "usr/lib/wine/wine64", false},
+        {"a 64-bit-only Wine tree", {"opt/wine/bin/wine"}, {"opt/wine/lib/wine/x86_64-windows"}, "opt/wine/bin/wine",
+         true},
+        {"a 64-bit-only tree in lib64", {"opt/wine/bin/wine64"}, {"opt/wine/lib64/wine/x86_64-windows"},
+         "opt/wine/bin/wine64", true},
+        {"a WoW64 tree",
+         {"opt/wine/bin/wine"}, {"opt/wine/lib/wine/x86_64-windows", "opt/wine/lib/wine/i386-windows"},
+         "opt/wine/bin/wine", false},
+        {"a multilib tree (lib and lib64)",
+         {"opt/wine/bin/wine"}, {"opt/wine/lib64/wine/x86_64-windows", "opt/wine/lib/wine/i386-windows"},
+         "opt/wine/bin/wine", false},
+        {"a 32-bit tree", {"opt/wine/bin/wine"}, {"opt/wine/lib/wine/i386-windows"}, "opt/wine/bin/wine", false},
+        {"a script of unknown layout", {"tools/wine"}, {}, "tools/wine", false},
+        {"no such file", {}, {}, "usr/bin/wine", false},
+    };
+    for (const auto& c : cases) {
+        testing::TempFolder root;
+        for (const char* file : c.files) root.Write(file, "#!/bin/sh\n", 0755);
+        for (const char* folder : c.folders) root.MakeFolder(folder);
+        // Debian's /usr/bin/wine is a link (through the alternatives) to wine-stable.
+        if (std::string(c.files.empty() ? "" : c.files[0]) == "usr/bin/wine-stable")
+            std::filesystem::create_symlink("wine-stable", root / "usr/bin/wine");
+        EXPECT_EQ(WineRunsOnly64Bit(root / c.wine), c.only64) << c.name;
+    }
 }
 
 }  // namespace
