@@ -282,7 +282,7 @@ SCRIPT
     chmod 755 "$t"/wrap "$t"/wine-* "$1/debian/usr/bin/wine-stable" "$1/debian/usr/lib/wine/wine64"
 }
 
-box_text() { grep '^messagebox' "$journal" | head -1 | cut -f4-; }
+box_text() { grep '^messagebox' "$journal" | head -1 | cut -f2-; }
 
 # NAME | SETTINGS (;-separated) | 32-BIT GAME | WHAT FOLLOWS: the box's text, or "runs on"
 start_cases=(
