@@ -135,6 +135,7 @@ TEST_F(StartupSequenceTest, TheSettingsTitleAndAddressesReachTheState)
 
     EXPECT_EQ(app.Title(), "My Realm ");
     EXPECT_EQ(State.RealmListURL, "");
+    EXPECT_EQ(State.GameLaunch.stateFolderName, "my-realm-launcher") << "the game's log goes by the application id";
     EXPECT_EQ(os.FileContent(kFolder + "Data\\deDE\\realmlist.wtf"),
               "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal \r\n");
 }
