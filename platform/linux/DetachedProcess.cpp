@@ -239,7 +239,7 @@ DetachedStart StartDetached(const std::vector<std::string>& arguments, const std
     while ((n = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {}
     auto watch = std::make_unique<DetachedWatch>(watcher, std::move(statusRead));
     if (n == 0) return {0, std::move(watch)};
-    // The exec failed: the watcher reports the end and goes.
+    // The exec failed: nothing to watch.
     watch.reset();
     return {n == sizeof error && error != 0 ? error : ECHILD, nullptr};
 }

@@ -240,9 +240,9 @@ ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, con
     // Behind a wrapper, a missing Wine would only make the wrapper fail once
     // it runs; it is looked for here instead, where the exec would look for
     // it.
-    const std::string& wine = !command.wineBehindWrapper.empty() ? command.wineBehindWrapper
-                              : native                          ? std::string()
-                                                                : command.arguments.front();
+    const std::string wine = !command.wineBehindWrapper.empty() ? command.wineBehindWrapper
+                             : native                          ? std::string()
+                                                               : command.arguments.front();
     if (!command.wineBehindWrapper.empty()) {
         const std::string found = CommandFile(wine);
         if (found.empty()) return failed(ProcessStart::Step::Wine, wine, ENOENT);

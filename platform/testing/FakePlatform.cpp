@@ -218,7 +218,7 @@ ProcessStart FakePlatform::StartProcess(const std::string& applicationPath, cons
     const Entry* e = Find(applicationPath);
     if (e && !(e->attributes & faDirectory)) {
         programs.push_back(std::make_shared<FakeProgram>());
-        ProcessStart started{true, ProcessStart::Step::Game, {}, {}};
+        ProcessStart started{true, ProcessStart::Step::Game, applicationPath, {}};
         started.program = programs.back();
         return started;
     }

@@ -38,16 +38,11 @@ struct FakeVersion {
 
 // A started program that a test ends, or makes print, when it likes.
 struct FakeProgram : StartedProgram {
-    std::optional<ProcessEnd> Poll() override
-    {
-        ++polls;
-        return end;
-    }
+    std::optional<ProcessEnd> Poll() override { return end; }
     std::string ErrorOutputTail() override { return errorOutput; }
 
     std::optional<ProcessEnd> end;  // nothing while it runs
     std::string errorOutput;
-    int polls = 0;
 };
 
 class FakePlatform : public Platform {
