@@ -188,21 +188,32 @@ TEST(GameEndedText, SaysWhoEndedHowWhatItPrintedAndWhatToDo)
         const char* printed;
         const char* expected;
     } cases[] = {
-        {Step::Wine, "wine", {false, 1, ""},
+        {Step::Wine,
+         "wine",
+         {false, 1, ""},
          "it looks like wine32 is missing, you should install it.\r\n"
          "wine: failed to start \"Z:\\games\\Wow.exe\": ShellExecuteEx failed: File not found.\n\n",
          "The game stopped right after it started: the Wine command \"wine\" ended with exit code 1.\n\n"
          "It printed last:\nit looks like wine32 is missing, you should install it.\n"
          "wine: failed to start \"Z:\\games\\Wow.exe\": ShellExecuteEx failed: File not found.\n\n"
          "Check that this Wine works, or set another one with the key Wine in the [Linux] section of Launcher.ini."},
-        {Step::Wrapper, "gamemoderun", {true, 9, "Killed"}, "",
+        {Step::Wrapper,
+         "gamemoderun",
+         {true, 9, "Killed"},
+         "",
          "The game stopped right after it started: the wrapper command \"gamemoderun\" was stopped by signal 9 "
          "(Killed).\n\nCheck the key Wrapper in the [Linux] section of Launcher.ini."},
-        {Step::Game, "C:\\Games\\Wow.exe", {false, 0xC0000135, "The specified module could not be found"}, "",
+        {Step::Game,
+         "C:\\Games\\Wow.exe",
+         {false, 0xC0000135, "The specified module could not be found"},
+         "",
          "The game stopped right after it started: \"C:\\Games\\Wow.exe\" ended with exit code 0xC0000135 "
          "(The specified module could not be found).\n\nCheck that the game's files are complete, then press Play "
          "again."},
-        {Step::Game, "C:\\Games\\Wow.exe", {false, 3, ""}, "",
+        {Step::Game,
+         "C:\\Games\\Wow.exe",
+         {false, 3, ""},
+         "",
          "The game stopped right after it started: \"C:\\Games\\Wow.exe\" ended with exit code 3.\n\n"
          "Check that the game's files are complete, then press Play again."},
     };

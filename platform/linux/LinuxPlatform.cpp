@@ -235,14 +235,13 @@ ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, con
     const bool native = IsNativeExecutable(path);
     const GameCommand command = BuildGameCommand(options, path, native, launchEnvironment);
     // A folder is no program; the exec would only say "Permission denied".
-    if (IsFolderPath(command.arguments.front()))
-        return failed(command.firstStep, command.arguments.front(), EISDIR);
+    if (IsFolderPath(command.arguments.front())) return failed(command.firstStep, command.arguments.front(), EISDIR);
     // Behind a wrapper, a missing Wine would only make the wrapper fail once
     // it runs; it is looked for here instead, where the exec would look for
     // it.
     const std::string wine = !command.wineBehindWrapper.empty() ? command.wineBehindWrapper
-                             : native                          ? std::string()
-                                                               : command.arguments.front();
+                             : native                           ? std::string()
+                                                                : command.arguments.front();
     if (!command.wineBehindWrapper.empty()) {
         const std::string found = CommandFile(wine);
         if (found.empty()) return failed(ProcessStart::Step::Wine, wine, ENOENT);
@@ -265,11 +264,11 @@ ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, con
     std::vector<std::string> environment = CurrentEnvironment();
     if (command.winePrefix) environment = WithVariable(std::move(environment), "WINEPREFIX", *command.winePrefix);
     const char* stateHome = std::getenv("XDG_STATE_HOME");
-    std::unique_ptr<GameOutputLog> log =
-        options.stateFolderName.empty()
-            ? nullptr
-            : GameOutputLog::Open(GameOutputLogPath(options.stateFolderName, launchEnvironment.home,
-                                                    stateHome != nullptr ? stateHome : ""));
+    std::unique_ptr<GameOutputLog> log = options.stateFolderName.empty()
+                                             ? nullptr
+                                             : GameOutputLog::Open(
+                                                   GameOutputLogPath(options.stateFolderName, launchEnvironment.home,
+                                                                     stateHome != nullptr ? stateHome : ""));
     DetachedStart run = StartDetached(command.arguments, environment, log ? log->WriteFd() : -1);
     if (log) log->CloseWriter();
     if (run.error != 0) return failed(command.firstStep, command.arguments.front(), run.error);

@@ -228,10 +228,14 @@ TEST_F(WatchedStart, TellsHowTheCommandEndedAndWhatItPrinted)
         const char* printed;
     } cases[] = {
         {"success", "exit 0", {false, 0, ""}, ""},
-        {"failure with a message", "echo 'wine: could not load kernel32.dll, status c0000135' >&2; exit 1",
-         {false, 1, ""}, "wine: could not load kernel32.dll, status c0000135\n"},
-        {"a signal", "echo 'wine: Unhandled page fault' >&2; kill -SEGV $$",
-         {true, SIGSEGV, ::strsignal(SIGSEGV)}, "wine: Unhandled page fault\n"},
+        {"failure with a message",
+         "echo 'wine: could not load kernel32.dll, status c0000135' >&2; exit 1",
+         {false, 1, ""},
+         "wine: could not load kernel32.dll, status c0000135\n"},
+        {"a signal",
+         "echo 'wine: Unhandled page fault' >&2; kill -SEGV $$",
+         {true, SIGSEGV, ::strsignal(SIGSEGV)},
+         "wine: Unhandled page fault\n"},
     };
     for (const auto& c : cases) {
         WineDoes(c.script);
@@ -274,10 +278,14 @@ TEST_F(WatchedStart, AGameThatRunsOnOutlivesTheWatchAndKeepsWriting)
 {
     const std::string pidFile = root / "pid";
     const std::string marker = root / "marker";
-    WineDoes("echo $$ > '" + pidFile + "'; echo 'first words' >&2\n"
-             "while [ ! -e '" + root / "go" + "' ]; do sleep 0.05; done\n"
-             "i=0; while [ $i -lt 2000 ]; do echo \"later line $i, long after the launcher\" >&2 || exit 9; i=$((i+1)); done\n"
-             "echo done > '" + marker + "'");
+    // Notes its pid, waits for the file "go", then writes on; a write that
+    // fails ends it before the marker.
+    const std::string go = root / "go";
+    WineDoes("echo $$ > '" + pidFile + "'\necho 'first words' >&2\n" +                          //
+             "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n" +                             //
+             "i=0; while [ $i -lt 2000 ]; do\n" +                                               //
+             "  echo \"later line $i, long after the launcher\" >&2 || exit 9; i=$((i+1))\n" +  //
+             "done\necho done > '" + marker + "'");
     const std::string launcherErr = root / "launcher-stderr";
     ProcessStart start = Play("Wow.exe", options);
     ASSERT_TRUE(start.started);
