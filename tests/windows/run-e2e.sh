@@ -2,8 +2,9 @@
 # The 64-bit Launcher.exe end to end under Wine, in temporary game folders
 # (the launcher sees them as Windows paths on Z:), with the stand-in game
 # WowStub.exe as Wow.exe: the start-up cases every platform shares
-# (tests/e2e/startup_cases.sh), then the window on screen, Play and a start
-# minimised (`start /min`) that shows nothing until restored. Reads the
+# (tests/e2e/startup_cases.sh), then the window on screen, Play, the game's
+# first seconds (a game that ends at once with a failure, one that runs on)
+# and a start minimised (`start /min`) that shows nothing until restored. Reads the
 # journal the window system writes (TOLVENDRIK_TEST_JOURNAL), clicks with
 # xdotool where the form's layout ($E2E_LAYOUT) puts the controls, looks
 # with a screenshot.
