@@ -1,6 +1,7 @@
 // What the Linux platform layer costs the launcher at start-up: reading a
 // setting, finding a path whose letter case differs, rewriting the realm
-// list file, taking the single-instance name.
+// list file, taking the single-instance name; and what Play costs: the
+// game's start until the launcher knows how its command ended.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,6 +124,28 @@ void BM_SecondCopyOnTheAbstractName(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SecondCopyOnTheAbstractName)->Unit(benchmark::kMicrosecond);
+
+// Play with a Wine that ends at once: the start (the watcher's fork, the
+// exec, with and without the log of the game's standard error) and the looks
+// until the end is known. Argument 1: with the log.
+void BM_StartAndSeeTheEnd(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tolv-bench-play-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "Wow.exe") << "MZ";
+    platform::linux_os::LinuxPlatform os;
+    platform::GameLaunchOptions options;
+    options.wine = "/bin/true";
+    if (state.range(0) != 0) options.stateFolderName = "tolv-bench-launcher";
+    ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    const std::string game = (folder / "Wow.exe").string();
+    for (auto _ : state) {
+        platform::ProcessStart start = os.StartProcess(game, "\"" + game + "\"", options);
+        while (!start.program->Poll()) ::usleep(100);
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_StartAndSeeTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

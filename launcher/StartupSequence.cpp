@@ -1,5 +1,8 @@
 #include "launcher/StartupSequence.h"
 
+#include "Brand.h"
+
+#include "launcher/CommandLine.h"
 #include "launcher/LauncherState.h"
 #include "launcher/RealmList.h"
 #include "launcher/Settings.h"
@@ -61,6 +64,8 @@ void RunStartupSequence(StartupWindow& window)
     const std::string programFileName = ProgramFileNameOf(programPath);
     const std::string launcherTitle = ReadSettings(launcherFolder, programFileName, State);
     State.GameLaunch = ReadLaunchOptions(launcherFolder, programFileName);
+    // One copy of a brand runs at a time, so the brand's id names its folder.
+    State.GameLaunch.stateFolderName = TOLV_BRAND_APPLICATION_ID;
     State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));
 
     if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/VersionStrings.h"
@@ -87,17 +88,58 @@ struct GameLaunchOptions {
     std::string winePrefix;              // the prefix folder
     std::vector<std::string> wrapper;    // commands put before Wine (or before a native game)
     std::vector<std::string> arguments;  // extra arguments for the game
+    // The launcher's own name among the user's folders (its application id):
+    // where systems that keep the game's error output aside keep it.
+    std::string stateFolderName;
+};
+
+// How a started program ended: by its own exit, with its code, or stopped by
+// a signal, with the signal's number; with the system's words for either
+// where it has them.
+struct ProcessEnd {
+    bool bySignal = false;
+    std::uint32_t code = 0;
+    std::string meaning;
+    bool Failed() const { return bySignal || code != 0; }
+};
+
+// A program just started, for the launcher to watch over its first moments.
+// Letting go of it (destroying it) never touches the program: it runs on,
+// on its own.
+class StartedProgram {
+public:
+    virtual ~StartedProgram() = default;
+    // Looks, without waiting, whether the program has ended and how;
+    // nothing while it runs. Systems that keep its error output aside also
+    // pass on to the launcher's own what it printed since the last look.
+    virtual std::optional<ProcessEnd> Poll() = 0;
+    // The end of what the program printed on its standard error, as it
+    // stands (at most a few kilobytes, possibly starting inside a line);
+    // empty where the system keeps none.
+    virtual std::string ErrorOutputTail() = 0;
 };
 
 // What a process start came to. When the process could not be created,
 // which command of the start it was, as tried, and the system's message for
-// the error.
+// the error; once started, the command that runs first and its step.
 struct ProcessStart {
     enum class Step { Game, Wrapper, Wine };
+    // Why: the command could not be run at all (the system's reason says
+    // more), or the game is a 32-bit program and the Wine command runs
+    // 64-bit programs only, which would fail as soon as it started.
+    enum class Problem { NotRun, WineLacks32Bit };
+    ProcessStart() = default;
+    ProcessStart(bool started, Step step, std::string command, std::string reason)
+        : started(started), failedStep(step), command(std::move(command)), reason(std::move(reason))
+    {
+    }
     bool started = false;
     Step failedStep = Step::Game;
     std::string command;
     std::string reason;
+    Problem problem = Problem::NotRun;
+    // When started: the started command, to watch.
+    std::shared_ptr<StartedProgram> program;
 };
 
 class Platform {
@@ -147,10 +189,12 @@ public:
     // --- Processes and shell -----------------------------------------------
 
     // Starts a program from its full path with the current directory of the
-    // launcher; waits for nothing, keeps nothing. `commandLine` is the
+    // launcher; waits for nothing. `commandLine` is the
     // program's full command line (the quoted path, no arguments). `options`
     // say how to run it where Windows programs run through Wine; systems
-    // that run them natively ignore them.
+    // that run them natively ignore them. A started program comes back to be
+    // watched (on Linux the command that runs first: the wrapper, Wine or a
+    // native game).
     virtual ProcessStart StartProcess(const std::string& applicationPath, const std::string& commandLine,
                                       const GameLaunchOptions& options) = 0;
     // The shell's default action on a file or an address. Returns the shell's

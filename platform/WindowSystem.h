@@ -119,6 +119,13 @@ public:
     virtual void WhenFirstPainted(std::function<void()> painted) = 0;
 };
 
+// A repeating timer of the message loop. It stops when destroyed, also from
+// inside its own tick.
+class Timer {
+public:
+    virtual ~Timer() = default;
+};
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
@@ -169,6 +176,11 @@ public:
     virtual void PostQuit() = 0;
     // Handles all pending messages (for tests and modal waits).
     virtual void ProcessPendingMessages() = 0;
+
+    // Runs `tick` from the message loop (modal ones included) every
+    // `milliseconds`, the first time one interval from now, until the timer
+    // is destroyed. A busy loop makes ticks late, never early.
+    virtual std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) = 0;
 };
 
 WindowSystem& CurrentWindowSystem();

@@ -140,15 +140,15 @@ void TfrmMain::btnMinimizeClick(forms::TObject*) { forms::Application->Minimize(
 
 void TfrmMain::btnPlayClick(forms::TObject*)
 {
-    const platform::ProcessStart start = launcher::StartGame(launcher::State.GameExePath, launcher::State.GameLaunch);
-    if (start.started) {
-        forms::Application->Terminate();
-        return;
-    }
-    // A game that did not start is reported, and the launcher stays for the
-    // player to mend the settings and try again.
-    forms::Application->MessageBox(launcher::GameStartFailureText(start, launcher::State.SettingsFileName),
-                                   forms::Application->Title(), platform::mbOk | platform::mbIconError);
+    play_.Play(launcher::State.GameExePath, launcher::State.GameLaunch, launcher::State.SettingsFileName);
+}
+
+// Play shows its pressed look while the game starts.
+void TfrmMain::ShowPlayHeld(bool held) { btnPlay->SetChecked(held); }
+
+void TfrmMain::ShowPlayError(const std::string& text)
+{
+    forms::Application->MessageBox(text, forms::Application->Title(), platform::mbOk | platform::mbIconError);
 }
 
 void TfrmMain::btnOptionsClick(forms::TObject*)

@@ -8,6 +8,7 @@
 #include "forms/Control.h"
 #include "forms/Form.h"
 #include "forms/WebBrowser.h"
+#include "launcher/Actions.h"
 #include "launcher/StartupSequence.h"
 #include "ui/NewsPanel.h"
 
@@ -27,7 +28,7 @@ using components::TImageButton;
 using components::TOneInstance;
 using components::TVersionInfo;
 
-class TfrmMain : public forms::TForm, private launcher::StartupWindow {
+class TfrmMain : public forms::TForm, private launcher::StartupWindow, private launcher::PlayWindow {
 public:
     explicit TfrmMain(forms::TComponent* AOwner);
 
@@ -73,9 +74,15 @@ private:
     std::string FileVersionOf(const std::string& path) override;
     void ShowTitle(const std::string& title) override;
     void ShowMessage(const std::string& text, const std::string& caption, unsigned flags) override;
+    // Also Play's (PlayWindow).
     void RequestQuit() override;
 
+    // What Play asks of the window.
+    void ShowPlayHeld(bool held) override;
+    void ShowPlayError(const std::string& text) override;
+
     NewsPanel news_;
+    launcher::GamePlay play_{*this};
 };
 
 // The one main window of the program.

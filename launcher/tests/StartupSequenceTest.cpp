@@ -1,5 +1,7 @@
 #include "launcher/StartupSequence.h"
 
+#include "Brand.h"
+
 #include "forms/SysUtils.h"
 #include "launcher/RealmList.h"
 #include "LauncherTestFixture.h"
@@ -135,6 +137,8 @@ TEST_F(StartupSequenceTest, TheSettingsTitleAndAddressesReachTheState)
 
     EXPECT_EQ(app.Title(), "My Realm ");
     EXPECT_EQ(State.RealmListURL, "");
+    EXPECT_EQ(State.GameLaunch.stateFolderName, TOLV_BRAND_APPLICATION_ID)
+        << "the game's log goes by the brand's application id, whatever the title";
     EXPECT_EQ(os.FileContent(kFolder + "Data\\deDE\\realmlist.wtf"),
               "set realmlist \r\nset patchlist \r\nset realmlistbn \"\"\r\nset portal \r\n");
 }

@@ -130,4 +130,9 @@ void JournalingWindowSystem::PostQuit() { inner_.PostQuit(); }
 
 void JournalingWindowSystem::ProcessPendingMessages() { inner_.ProcessPendingMessages(); }
 
+std::unique_ptr<Timer> JournalingWindowSystem::StartTimer(unsigned milliseconds, std::function<void()> tick)
+{
+    return inner_.StartTimer(milliseconds, std::move(tick));
+}
+
 }  // namespace platform

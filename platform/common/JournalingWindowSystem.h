@@ -50,6 +50,7 @@ public:
     void RunMessageLoop(const std::function<void()>& idle) override;
     void PostQuit() override;
     void ProcessPendingMessages() override;
+    std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
 
 private:
     std::unique_ptr<WindowSystem> owned_;

@@ -654,6 +654,17 @@ bool PeReadVersionInfo(const std::string& path, std::uint32_t size, void* block,
     return resource && FillVersionBlock(*resource, size, block);
 }
 
+std::optional<std::uint16_t> PeMachine(const std::string& path)
+{
+    FileSource source(path, nullptr);
+    std::uint8_t dos[64];
+    if (!source.ReadAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return std::nullopt;
+    std::uint8_t coff[6];
+    if (!source.ReadAt(Dword(dos + 0x3C), coff, sizeof coff) || std::memcmp(coff, "PE\0\0", 4) != 0)
+        return std::nullopt;
+    return Word(coff + 4);
+}
+
 std::uint32_t VersionInfoSizeFromMemory(const void* data, std::size_t size)
 {
     MemorySource source(data, size);

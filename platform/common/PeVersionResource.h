@@ -69,6 +69,13 @@ std::uint32_t PeVersionInfoSize(const std::string& path, ReadStats& stats);
 bool PeReadVersionInfo(const std::string& path, std::uint32_t size, void* block);
 bool PeReadVersionInfo(const std::string& path, std::uint32_t size, void* block, ReadStats& stats);
 
+// The machine a PE file is made for: the COFF header's field, as Windows'
+// loader reads it (kMachineI386 for a 32-bit x86 program); nothing when the
+// file is no PE file.
+constexpr std::uint16_t kMachineI386 = 0x014C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
+std::optional<std::uint16_t> PeMachine(const std::string& path);
+
 // --- Memory (whole images already in memory; used by the fuzzer) -------------
 
 std::uint32_t VersionInfoSizeFromMemory(const void* data, std::size_t size);

@@ -69,13 +69,13 @@ std::vector<std::string> BrowserCommand(const std::string& command, const std::s
 bool OpenWithoutGio(const std::string& uri)
 {
     const std::vector<std::string> environment = CurrentEnvironment();
-    if (StartDetached({"xdg-open", uri}, environment) == 0) return true;
+    if (StartDetached({"xdg-open", uri}, environment).error == 0) return true;
     const char* browser = std::getenv("BROWSER");
     std::string list = browser != nullptr ? browser : "";
     for (std::size_t start = 0; start <= list.size();) {
         const auto colon = std::min(list.find(':', start), list.size());
         const std::vector<std::string> command = BrowserCommand(list.substr(start, colon - start), uri);
-        if (!command.empty() && StartDetached(command, environment) == 0) return true;
+        if (!command.empty() && StartDetached(command, environment).error == 0) return true;
         start = colon + 1;
     }
     return false;

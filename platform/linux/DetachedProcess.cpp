@@ -59,6 +59,17 @@ void ResetSignals()
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The watcher keeps only its status pipe: the named object's socket or a
+// pipe of the launcher's own caller must not stay open in it.
+void CloseAllBut(int keep, int highest)
+{
+    if (::close_range(0, static_cast<unsigned>(keep) - 1, 0) == 0 &&
+        ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0)
+        return;
+    for (int fd = 0; fd <= highest; ++fd)
+        if (fd != keep) ::close(fd);
+}
+
 [[noreturn]] void ReportAndExit(int reportFd, int error)
 {
     while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {}
@@ -69,10 +80,12 @@ void ResetSignals()
 // the candidates as the shell's lookup does: a file that is missing (or lies
 // below something that is no folder) sends it on to the next folder, a file
 // it may not run is remembered, anything else ends the search.
-[[noreturn]] void ExecGame(char* const* candidates, char* const* argv, char* const* envp, int reportFd, int highestFd)
+[[noreturn]] void ExecGame(char* const* candidates, char* const* argv, char* const* envp, int reportFd, int errorOutput,
+                           int highestFd)
 {
     ::setsid();
     ResetSignals();
+    if (errorOutput >= 0 && ::dup2(errorOutput, STDERR_FILENO) < 0) ReportAndExit(reportFd, errno);
     CloseDescriptorsOnExec(highestFd);
     int error = ENOENT;
     bool denied = false;
@@ -146,45 +159,89 @@ std::vector<std::string> CurrentEnvironment()
     return entries;
 }
 
-// The launcher forks a short-lived middle process, which forks the game and
-// ends at once. The launcher reaps the middle process right away; the game,
-// orphaned, belongs to init from its first moment. A close-on-exec pipe
-// tells whether the exec itself worked: it closes without a word on success
-// and carries the errno otherwise. Everything the child needs is made
-// before the fork.
-int StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+DetachedWatch::~DetachedWatch()
 {
-    if (arguments.empty()) return ENOENT;
+    if (watcher_ <= 0) return;
+    // The watcher is our child, not yet reaped: its pid cannot have gone to
+    // another process.
+    ::kill(watcher_, SIGKILL);
+    ReapWatcher();
+}
+
+void DetachedWatch::ReapWatcher()
+{
+    int ignored = 0;
+    while (::waitpid(watcher_, &ignored, 0) < 0 && errno == EINTR) {}
+    watcher_ = -1;
+}
+
+std::optional<int> DetachedWatch::EndStatus()
+{
+    if (endStatus_ || watcher_ <= 0) return endStatus_;
+    int status = 0;
+    ssize_t n;
+    while ((n = ::read(status_.Get(), &status, sizeof status)) < 0 && errno == EINTR) {}
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
+    // The watcher ends right after its report; a watcher that ended without
+    // one (killed from outside), or a pipe that cannot be read, leaves the
+    // program unwatched.
+    if (n < 0) ::kill(watcher_, SIGKILL);
+    ReapWatcher();
+    if (n == sizeof status) endStatus_ = status;
+    return endStatus_;
+}
+
+// The launcher forks a watcher, which forks the program and waits for it.
+// Two close-on-exec pipes: the report pipe tells whether the exec itself
+// worked (it closes without a word on success and carries the errno
+// otherwise), the status pipe carries the program's wait status once it
+// ends. The watcher closes its copy of the report pipe at once, so the
+// launcher waits only for the exec. Everything the children need is made
+// before the fork: they may only make async-signal-safe calls.
+DetachedStart StartDetached(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                            int errorOutput)
+{
+    if (arguments.empty()) return {ENOENT, nullptr};
     const std::vector<std::string> files = ExecCandidates(arguments.front());
-    if (files.empty()) return ENOENT;
+    if (files.empty()) return {ENOENT, nullptr};
     std::vector<char*> candidates = Pointers(files);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
     const int highestFd = HighestPossibleDescriptor();
 
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {errno, nullptr};
     UniqueFd reportRead(pipeFds[0]);
     UniqueFd reportWrite(pipeFds[1]);
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return {errno, nullptr};
+    UniqueFd statusRead(pipeFds[0]);
+    UniqueFd statusWrite(pipeFds[1]);
 
-    const pid_t middle = ::fork();
-    if (middle < 0) return errno;
-    if (middle == 0) {
-        const pid_t game = ::fork();
-        if (game < 0) ReportAndExit(reportWrite.Get(), errno);
-        if (game > 0) ::_exit(0);
-        ExecGame(candidates.data(), argv.data(), envp.data(), reportWrite.Get(), highestFd);
+    const pid_t watcher = ::fork();
+    if (watcher < 0) return {errno, nullptr};
+    if (watcher == 0) {
+        ResetSignals();
+        const pid_t program = ::fork();
+        if (program < 0) ReportAndExit(reportWrite.Get(), errno);
+        if (program == 0)
+            ExecGame(candidates.data(), argv.data(), envp.data(), reportWrite.Get(), errorOutput, highestFd);
+        CloseAllBut(statusWrite.Get(), highestFd);
+        int status = 0;
+        while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {}
+        while (::write(statusWrite.Get(), &status, sizeof status) < 0 && errno == EINTR) {}
+        ::_exit(0);
     }
     reportWrite.Close();
+    statusWrite.Close();
 
-    int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
     int error = 0;
     ssize_t n;
     while ((n = ::read(reportRead.Get(), &error, sizeof error)) < 0 && errno == EINTR) {}
-    if (n == sizeof error) return error != 0 ? error : ECHILD;
-    if (n != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return ECHILD;
-    return 0;
+    auto watch = std::make_unique<DetachedWatch>(watcher, std::move(statusRead));
+    if (n == 0) return {0, std::move(watch)};
+    // The exec failed: nothing to watch.
+    watch.reset();
+    return {n == sizeof error && error != 0 ? error : ECHILD, nullptr};
 }
 
 }  // namespace platform::linux_os

@@ -1,6 +1,9 @@
 #include "platform/linux/GameCommand.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <memory>
 
 namespace platform::linux_os {
 
@@ -57,6 +60,55 @@ GameCommand BuildGameCommand(const GameLaunchOptions& options, const std::string
     command.arguments.push_back(gamePath);
     command.arguments.insert(command.arguments.end(), options.arguments.begin(), options.arguments.end());
     return command;
+}
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool DebianLoaderLacks32Bit(const std::string& loaders)
+{
+    return IsFile(loaders + "/wine64") && !IsFile(loaders + "/wine");
+}
+
+}  // namespace
+
+bool WineRunsOnly64Bit(const std::string& winePath)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(winePath.c_str(), nullptr), &std::free);
+    if (!real) return false;
+    const std::string path = real.get();
+    const std::string name = NameOf(path);
+    const std::string folder = FolderOf(path);
+    if (name == "wine64" && NameOf(folder) == "wine" && NameOf(FolderOf(folder)) == "lib")
+        return DebianLoaderLacks32Bit(folder);
+    if (NameOf(folder) != "bin") return false;
+    const std::string prefix = FolderOf(folder);
+    if ((name == "wine" || name == "wine-stable") && DebianLoaderLacks32Bit(prefix + "/lib/wine")) return true;
+    bool has64 = false;
+    for (const char* lib : {"/lib/wine", "/lib64/wine", "/lib32/wine"}) {
+        if (IsFolder(prefix + lib + "/i386-windows")) return false;
+        has64 = has64 || IsFolder(prefix + lib + "/x86_64-windows");
+    }
+    return has64;
 }
 
 std::vector<std::string> WithVariable(std::vector<std::string> environment, const std::string& name,

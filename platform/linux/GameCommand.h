@@ -41,6 +41,24 @@ struct GameCommand {
 GameCommand BuildGameCommand(const GameLaunchOptions& options, const std::string& gamePath, bool native,
                              const LaunchEnvironment& environment);
 
+// Whether the Wine at `winePath` (an existing file; links are followed)
+// positively runs 64-bit programs only, and so fails on a 32-bit game.
+// Only layouts that say so for certain count; anything else may run it:
+//  - Debian's loaders: "wine" or "wine-stable" in <p>/bin, or the loader
+//    <p>/lib/wine/wine64 itself, with <p>/lib/wine/wine64 present and
+//    <p>/lib/wine/wine (the package wine32) missing. Seen on Debian 12
+//    (wine 8.0~repack-4): /usr/bin/wine leads to the script wine-stable,
+//    which runs /usr/lib/wine/wine when wine32 installed it and wine64
+//    otherwise, which cannot run 32-bit programs
+//    (https://packages.debian.org/bookworm/amd64/wine64/filelist). Its
+//    libwine ships an i386-windows folder all the same, so the tree rule
+//    below cannot tell;
+//  - a Wine tree (WineHQ's builds, Wine-GE, distributions' lib and lib64
+//    layouts): the command in <p>/bin, with an x86_64-windows library folder
+//    under <p>/lib/wine, <p>/lib64/wine or <p>/lib32/wine and an
+//    i386-windows one under none of them.
+bool WineRunsOnly64Bit(const std::string& winePath);
+
 // `environment` with NAME set to `value` (replaced when present, else added).
 std::vector<std::string> WithVariable(std::vector<std::string> environment, const std::string& name,
                                       const std::string& value);

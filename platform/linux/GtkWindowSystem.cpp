@@ -193,4 +193,37 @@ void GtkWindowSystem::WaitForMessageImpl() { g_main_context_iteration(nullptr, T
 
 void GtkWindowSystem::WakeImpl() { g_main_context_wakeup(nullptr); }
 
+namespace {
+
+// The tick belongs to the source: GLib frees it only once a dispatch that
+// is running has returned, so a tick may destroy its own timer.
+class GlibTimer final : public Timer {
+public:
+    GlibTimer(unsigned milliseconds, std::function<void()> tick)
+    {
+        id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, &GlibTimer::Tick,
+                                 new std::function<void()>(std::move(tick)), &GlibTimer::Free);
+    }
+    ~GlibTimer() override { g_source_remove(id_); }
+    GlibTimer(const GlibTimer&) = delete;
+    GlibTimer& operator=(const GlibTimer&) = delete;
+
+private:
+    static gboolean Tick(gpointer data)
+    {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_CONTINUE;
+    }
+    static void Free(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+    guint id_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Timer> GtkWindowSystem::StartTimer(unsigned milliseconds, std::function<void()> tick)
+{
+    return std::make_unique<GlibTimer>(milliseconds, std::move(tick));
+}
+
 }  // namespace platform::linux_gtk

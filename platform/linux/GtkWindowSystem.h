@@ -5,6 +5,7 @@
 // window system that made them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     void WindowCreated(GtkNativeWindow& window);
     void WindowDestroyed(GtkNativeWindow& window);
     bool BrowserCompositing() const { return browserCompositing_; }
+
+    // A GLib timeout of the default context, which GTK's nested dialog loops
+    // run as well.
+    std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
 
 private:
     // Opens the display. Without one the launcher cannot do anything at

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/DetachedProcess.h"
 #include "platform/linux/GameCommand.h"
+#include "platform/linux/GameOutputLog.h"
 #include "platform/linux/RuntimeFolderObject.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -154,6 +156,66 @@ int LinuxPlatform::ReplaceFileContent(const std::string& path, const std::string
     return ReplaceFileAtomically(ResolvePathIgnoringCase(path), bytes);
 }
 
+namespace {
+
+// The started command, watched through its watcher process, with the log
+// that holds its standard error (when one could be had).
+class LinuxStartedProgram final : public StartedProgram {
+public:
+    LinuxStartedProgram(std::unique_ptr<DetachedWatch> watch, std::unique_ptr<GameOutputLog> log)
+        : watch_(std::move(watch)), log_(std::move(log))
+    {
+    }
+    ~LinuxStartedProgram() override { PassOn(); }
+    LinuxStartedProgram(const LinuxStartedProgram&) = delete;
+    LinuxStartedProgram& operator=(const LinuxStartedProgram&) = delete;
+
+    std::optional<ProcessEnd> Poll() override
+    {
+        PassOn();
+        const std::optional<int> status = watch_->EndStatus();
+        if (!status) return std::nullopt;
+        PassOn();
+        if (WIFSIGNALED(*status)) {
+            const char* name = ::strsignal(WTERMSIG(*status));
+            return ProcessEnd{true, static_cast<std::uint32_t>(WTERMSIG(*status)), name != nullptr ? name : ""};
+        }
+        return ProcessEnd{false, static_cast<std::uint32_t>(WEXITSTATUS(*status)), {}};
+    }
+
+    std::string ErrorOutputTail() override { return log_ ? log_->Tail(kTailBytes) : std::string(); }
+
+private:
+    // Twice what a box shows, so that it can start at a line's beginning.
+    static constexpr std::size_t kTailBytes = 4096;
+
+    // Whoever started the launcher from a terminal sees the start's output
+    // as before, while the launcher is there to pass it on.
+    void PassOn()
+    {
+        if (log_) log_->PassOn(STDERR_FILENO);
+    }
+
+    std::unique_ptr<DetachedWatch> watch_;
+    std::unique_ptr<GameOutputLog> log_;
+};
+
+// The file a command word names, as an exec would find it: the path itself,
+// or the first executable file of that name on PATH; empty when there is
+// none.
+std::string CommandFile(const std::string& command)
+{
+    return command.find('/') == std::string::npos ? FindOnPath(command) : command;
+}
+
+bool IsFolderPath(const std::string& path)
+{
+    struct stat st;
+    return path.find('/') != std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 // The command line matters on Windows only: a Linux program gets its
 // arguments one by one. A failure names the command that was tried and the
 // step of the start it belongs to, for the player to mend the setting.
@@ -169,21 +231,50 @@ ProcessStart LinuxPlatform::StartProcess(const std::string& applicationPath, con
         return failed(ProcessStart::Step::Game, applicationPath, ENOENT);
     if (!S_ISREG(st.st_mode)) return failed(ProcessStart::Step::Game, path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
 
-    const GameCommand command = BuildGameCommand(options, path, IsNativeExecutable(path), CurrentLaunchEnvironment());
+    const LaunchEnvironment launchEnvironment = CurrentLaunchEnvironment();
+    const bool native = IsNativeExecutable(path);
+    const GameCommand command = BuildGameCommand(options, path, native, launchEnvironment);
+    // A folder is no program; the exec would only say "Permission denied".
+    if (IsFolderPath(command.arguments.front())) return failed(command.firstStep, command.arguments.front(), EISDIR);
     // Behind a wrapper, a missing Wine would only make the wrapper fail once
-    // it runs, out of the launcher's sight; it is looked for here instead,
-    // where the exec would look for it.
+    // it runs; it is looked for here instead, where the exec would look for
+    // it.
+    const std::string wine = !command.wineBehindWrapper.empty() ? command.wineBehindWrapper
+                             : native                           ? std::string()
+                                                                : command.arguments.front();
     if (!command.wineBehindWrapper.empty()) {
-        const std::string& wine = command.wineBehindWrapper;
-        const std::string found = wine.find('/') == std::string::npos ? FindOnPath(wine) : wine;
+        const std::string found = CommandFile(wine);
         if (found.empty()) return failed(ProcessStart::Step::Wine, wine, ENOENT);
+        if (IsFolderPath(found)) return failed(ProcessStart::Step::Wine, wine, EISDIR);
         if (::access(found.c_str(), X_OK) != 0) return failed(ProcessStart::Step::Wine, wine, errno);
     }
+    // A Wine without 32-bit support fails on the (32-bit) client at once,
+    // with nothing a player would understand; this Wine is known before it
+    // runs. Only a Wine that is a file here is looked at: a wrapper may run
+    // one of the same name inside a container.
+    if (!wine.empty()) {
+        const std::string found = CommandFile(wine);
+        if (!found.empty() && pe::PeMachine(path) == pe::kMachineI386 && WineRunsOnly64Bit(found)) {
+            ProcessStart refused{false, ProcessStart::Step::Wine, wine, {}};
+            refused.problem = ProcessStart::Problem::WineLacks32Bit;
+            return refused;
+        }
+    }
+
     std::vector<std::string> environment = CurrentEnvironment();
     if (command.winePrefix) environment = WithVariable(std::move(environment), "WINEPREFIX", *command.winePrefix);
-    const int error = StartDetached(command.arguments, environment);
-    if (error != 0) return failed(command.firstStep, command.arguments.front(), error);
-    return {true, ProcessStart::Step::Game, {}, {}};
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    std::unique_ptr<GameOutputLog> log = options.stateFolderName.empty()
+                                             ? nullptr
+                                             : GameOutputLog::Open(
+                                                   GameOutputLogPath(options.stateFolderName, launchEnvironment.home,
+                                                                     stateHome != nullptr ? stateHome : ""));
+    DetachedStart run = StartDetached(command.arguments, environment, log ? log->WriteFd() : -1);
+    if (log) log->CloseWriter();
+    if (run.error != 0) return failed(command.firstStep, command.arguments.front(), run.error);
+    ProcessStart started{true, command.firstStep, command.arguments.front(), {}};
+    started.program = std::make_shared<LinuxStartedProgram>(std::move(run.watch), std::move(log));
+    return started;
 }
 
 // Extra parameters and the show command concern Windows programs; the

@@ -216,7 +216,12 @@ ProcessStart FakePlatform::StartProcess(const std::string& applicationPath, cons
 {
     startedProcesses.push_back({applicationPath, commandLine, cwd_, options});
     const Entry* e = Find(applicationPath);
-    if (e && !(e->attributes & faDirectory)) return {true, ProcessStart::Step::Game, {}, {}};
+    if (e && !(e->attributes & faDirectory)) {
+        programs.push_back(std::make_shared<FakeProgram>());
+        ProcessStart started{true, ProcessStart::Step::Game, applicationPath, {}};
+        started.program = programs.back();
+        return started;
+    }
     ProcessStart failure = failedStart;
     if (failure.command.empty()) failure.command = applicationPath;
     return failure;

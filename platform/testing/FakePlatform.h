@@ -36,6 +36,15 @@ struct FakeVersion {
     std::vector<std::uint8_t> fixedInfo;  // 52 bytes when present
 };
 
+// A started program that a test ends, or makes print, when it likes.
+struct FakeProgram : StartedProgram {
+    std::optional<ProcessEnd> Poll() override { return end; }
+    std::string ErrorOutputTail() override { return errorOutput; }
+
+    std::optional<ProcessEnd> end;  // nothing while it runs
+    std::string errorOutput;
+};
+
 class FakePlatform : public Platform {
 public:
     FakePlatform();
@@ -59,6 +68,8 @@ public:
 
     std::string moduleFileName = "C:\\Games\\World of Warcraft\\Launcher.exe";
     std::vector<StartedProcess> startedProcesses;
+    // The program of each start that succeeded, in order.
+    std::vector<std::shared_ptr<FakeProgram>> programs;
     // What a start of a file that is missing (or a folder) answers.
     ProcessStart failedStart{false, ProcessStart::Step::Game, {}, "The system cannot find the file specified."};
     std::vector<ShellCall> shellCalls;

@@ -147,6 +147,39 @@ public:
     void PostQuit() override { ++quitPosted; }
     void ProcessPendingMessages() override {}
 
+    // Timers run on the fake's own clock, which only AdvanceTime moves.
+    std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override
+    {
+        auto entry = std::make_shared<TimerEntry>(TimerEntry{milliseconds, now + milliseconds, std::move(tick), true});
+        timers_.push_back(entry);
+        return std::make_unique<FakeTimer>(entry);
+    }
+    // Lets `milliseconds` pass: every tick that falls due runs, in the
+    // order of its time.
+    void AdvanceTime(unsigned long long milliseconds)
+    {
+        const unsigned long long end = now + milliseconds;
+        for (;;) {
+            std::shared_ptr<TimerEntry> next;
+            for (const auto& t : timers_)
+                if (t->running && t->due <= end && (!next || t->due < next->due)) next = t;
+            if (!next) break;
+            now = next->due;
+            next->due += next->interval ? next->interval : 1;
+            auto tick = next->tick;  // the tick may destroy its timer
+            tick();
+        }
+        now = end;
+        std::erase_if(timers_, [](const auto& t) { return !t->running; });
+    }
+    // Timers not yet destroyed.
+    std::size_t RunningTimers() const
+    {
+        std::size_t n = 0;
+        for (const auto& t : timers_) n += t->running ? 1 : 0;
+        return n;
+    }
+
     FakeNativeWindow* LastWindow() const { return windows.empty() ? nullptr : windows.back(); }
 
     int screenWidth = 1920, screenHeight = 1080;
@@ -158,6 +191,21 @@ public:
     std::function<void(const RecordedMessageBox&)> onMessageBox;
     std::function<void(const std::function<void()>& idle)> script;
     std::vector<FakeNativeWindow*> windows;  // owned by the forms that asked for them
+    unsigned long long now = 0;              // the timers' clock, in milliseconds
+
+private:
+    struct TimerEntry {
+        unsigned interval;
+        unsigned long long due;
+        std::function<void()> tick;
+        bool running;
+    };
+    struct FakeTimer : Timer {
+        explicit FakeTimer(std::shared_ptr<TimerEntry> entry) : entry(std::move(entry)) {}
+        ~FakeTimer() override { entry->running = false; }
+        std::shared_ptr<TimerEntry> entry;
+    };
+    std::vector<std::shared_ptr<TimerEntry>> timers_;
 };
 
 // Installs a window system for the lifetime of a test and removes it after.

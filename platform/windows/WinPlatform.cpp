@@ -150,6 +150,53 @@ int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& 
     return WinAtomicFile::Replace(path, bytes);
 }
 
+namespace {
+
+// The system's words for a status code that a process ended with (an
+// exception, a missing library: 0xC0000135), from the status texts of
+// ntdll; nothing for the codes a program chooses itself, which mean only
+// what that program says they mean.
+std::string StatusMeaning(DWORD code)
+{
+    if (code < 0x80000000u) return {};
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr) return {};
+    char* buffer = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, ntdll, code, 0,
+        reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+    if (buffer != nullptr) ::LocalFree(buffer);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+    // Texts that wait for inserts would show their placeholders.
+    if (text.find('%') != std::string::npos) return {};
+    return text;
+}
+
+// The game's process, held while the launcher watches it; letting go closes
+// the handle and leaves the game alone.
+class WinStartedProgram final : public StartedProgram {
+public:
+    explicit WinStartedProgram(HANDLE process) : process_(process) {}
+
+    std::optional<ProcessEnd> Poll() override
+    {
+        if (::WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        if (!::GetExitCodeProcess(process_.Get(), &code)) return std::nullopt;
+        return ProcessEnd{false, code, StatusMeaning(code)};
+    }
+    // Windows programs keep their error output to themselves.
+    std::string ErrorOutputTail() override { return {}; }
+
+private:
+    WinHandle process_;
+};
+
+}  // namespace
+
 // The [Linux] options concern Wine only: here the system runs the game
 // itself, and they are ignored.
 ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine,
@@ -167,9 +214,10 @@ ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const
         const DWORD error = ::GetLastError();
         return {false, ProcessStart::Step::Game, applicationPath, SystemMessage(error, applicationPath)};
     }
-    ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
-    return {true, ProcessStart::Step::Game, {}, {}};
+    ProcessStart started{true, ProcessStart::Step::Game, applicationPath, {}};
+    started.program = std::make_shared<WinStartedProgram>(process.hProcess);
+    return started;
 }
 
 int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,

@@ -99,8 +99,46 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
             if (restored_) std::exchange(restored_, nullptr)();
         }
         return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
+    case WM_TIMER: {
+        const auto timer = timers_.find(wParam);
+        if (timer == timers_.end()) return 0;
+        // The tick may stop its own timer.
+        const auto tick = timer->second;
+        (*tick)();
+        return 0;
+    }
     default: return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
     }
+}
+
+namespace {
+
+class WinTimer final : public Timer {
+public:
+    WinTimer(WinWindowSystem& system, UINT_PTR id) : system_(system), id_(id) {}
+    ~WinTimer() override { system_.StopTimer(id_); }
+    WinTimer(const WinTimer&) = delete;
+    WinTimer& operator=(const WinTimer&) = delete;
+
+private:
+    WinWindowSystem& system_;
+    UINT_PTR id_;
+};
+
+}  // namespace
+
+std::unique_ptr<Timer> WinWindowSystem::StartTimer(unsigned milliseconds, std::function<void()> tick)
+{
+    const UINT_PTR id = ++lastTimerId_;
+    timers_[id] = std::make_shared<std::function<void()>>(std::move(tick));
+    if (applicationWindow_) ::SetTimer(applicationWindow_, id, milliseconds, nullptr);
+    return std::make_unique<WinTimer>(*this, id);
+}
+
+void WinWindowSystem::StopTimer(UINT_PTR id)
+{
+    if (applicationWindow_) ::KillTimer(applicationWindow_, id);
+    timers_.erase(id);
 }
 
 void WinWindowSystem::SetApplicationTitleImpl(const std::string& title)

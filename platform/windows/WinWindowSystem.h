@@ -10,6 +10,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/common/WindowSystemBase.h"
@@ -44,6 +46,12 @@ public:
     // Run when the application window is next restored from the task bar.
     void WhenApplicationRestored(std::function<void()> restored) override;
 
+    // A timer of the application window: its WM_TIMER messages run `tick`,
+    // also in the modal loops of message boxes. Needs the window system
+    // started.
+    std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
+    void StopTimer(UINT_PTR id);
+
     // The application window's messages.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -68,6 +76,8 @@ private:
     HICON smallIcon_ = nullptr;
     WinMainWindow* mainWindow_ = nullptr;
     std::function<void()> restored_;
+    std::map<UINT_PTR, std::shared_ptr<std::function<void()>>> timers_;
+    UINT_PTR lastTimerId_ = 0;
 };
 
 }  // namespace platform::windows

@@ -2,8 +2,11 @@
 # Play on Linux with the real launcher under a virtual display: no Wine on
 # PATH (the box, the launcher stays, then a working Wine setting), a
 # recording command in place of Wine and wrapper (the exact argv, the prefix,
-# the working folder), and the command line (--help and --version without a
-# display, unknown options; the desktop entry has desktop_entry.sh).
+# the working folder), a table of game starts with stand-in Wine commands
+# (one that fails at once, a 64-bit-only Wine for the 32-bit client, a Wine
+# that is a folder, a game that runs on after the launcher has ended), and
+# the command line (--help and --version without a display, unknown
+# options; the desktop entry has desktop_entry.sh).
 #
 # Usage: linux_play.sh LAUNCHER WOW_EXE
 #   LAUNCHER  the built Launcher program
@@ -201,5 +204,108 @@ if start_launcher "$dir"; then
     fi
     e2e_stop "$pid"
 fi
+
+# --- Game starts with stand-in Wine commands ----------------------------------
+# The launcher stays while the started command runs its first three seconds.
+# One that fails in that time gives a box with what it printed, and Play
+# works again; one that runs on sees the launcher end and goes on, writing to
+# its standard error (the launcher's log) as much as it likes.
+
+# A copy of the game made for another machine: the COFF header's field.
+with_machine() {  # with_machine FILE HEX_LE: e.g. '\x4c\x01' for 32-bit x86
+    local pe
+    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    printf "$2" | dd of="$1" bs=1 seek=$((pe + 4)) conv=notrunc status=none
+}
+
+# The stand-ins, written into a game folder's tools/.
+stand_ins() {  # stand_ins DIR
+    local t=$1/tools
+    mkdir -p "$t/folder-wine"
+    printf '#!/bin/sh\nexec "$@"\n' >"$t/wrap"
+    # Fails as Debian's wine does without wine32.
+    cat >"$t/wine-fails" <<'SCRIPT'
+#!/bin/sh
+echo "it looks like wine32 is missing, you should install it." >&2
+echo "wine: could not load kernel32.dll, status c0000135" >&2
+echo "ShellExecuteEx failed: File not found." >&2
+exit 1
+SCRIPT
+    # Runs on: notes its pid and each start, waits for the word, then writes
+    # a lot to its standard error and notes that every line went out.
+    cat >"$t/wine-runs" <<SCRIPT
+#!/bin/sh
+echo \$\$ >>"$1/starts"
+date +%s.%N >"$1/started-at"
+echo "game: first words" >&2
+while [ ! -e "$1/go" ]; do sleep 0.05; done
+i=0
+while [ \$i -lt 5000 ]; do echo "game: line \$i, long after the launcher" >&2 || exit 9; i=\$((i + 1)); done
+echo wrote >"$1/wrote"
+SCRIPT
+    # Laid out as Debian's wine64 without wine32: /usr/bin/wine a link to
+    # the wine-stable script, the 64-bit loader alone in /usr/lib/wine.
+    mkdir -p "$1/debian/usr/bin" "$1/debian/usr/lib/wine"
+    cp "$t/wine-fails" "$1/debian/usr/bin/wine-stable"
+    ln -s wine-stable "$1/debian/usr/bin/wine"
+    printf '#!/bin/sh\nexit 1\n' >"$1/debian/usr/lib/wine/wine64"
+    chmod 755 "$t"/wrap "$t"/wine-* "$1/debian/usr/bin/wine-stable" "$1/debian/usr/lib/wine/wine64"
+}
+
+box_text() { grep '^messagebox' "$journal" | head -1 | cut -f2-; }
+
+# NAME | SETTINGS (;-separated) | 32-BIT GAME | WHAT FOLLOWS: the box's text, or "runs on"
+start_cases=(
+    "fails at once|Wine=tools/wine-fails|no|The game stopped right after it started: the Wine command \"@/tools/wine-fails\" ended with exit code 1.\n\nIt printed last:\nit looks like wine32 is missing, you should install it.\nwine: could not load kernel32.dll, status c0000135\nShellExecuteEx failed: File not found.\n\nCheck that this Wine works, or set another one with the key Wine in the [Linux] section of Launcher.ini."
+    "64-bit-only Wine, 32-bit game|Wine=debian/usr/bin/wine|yes|The game is a 32-bit program, and the Wine command \"@/debian/usr/bin/wine\" runs 64-bit programs only.\n\nInstall the 32-bit part of Wine:\nDebian, Ubuntu: sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install wine32\nArch: enable the multilib repository, then install wine.\nFedora: sudo dnf install wine (it brings the i686 packages).\n\nOr set another Wine command with the key Wine in the [Linux] section of Launcher.ini."
+    "a wrapper whose Wine is a folder|Wine=tools/folder-wine;Wrapper=tools/wrap|no|The game could not be started with the Wine command \"@/tools/folder-wine\": Is a directory.\n\nInstall Wine, or set the Wine command with the key Wine in the [Linux] section of Launcher.ini."
+    "a game that runs on|Wine=tools/wine-runs|no|runs on"
+)
+
+for row in "${start_cases[@]}"; do
+    IFS='|' read -r name settings is32 follows <<<"$row"
+    IFS=';' read -ra keys <<<"$settings"
+    dir=$(new_game "start $name" '[Linux]' "${keys[@]}")
+    stand_ins "$dir"
+    [[ $is32 == yes ]] && with_machine "$dir/Wow.exe" '\x4c\x01'
+    state="$E2E_TMP/state $name"
+    if ! start_launcher "$dir" XDG_STATE_HOME="$state"; then
+        check "$name: the launcher starts" no yes
+        continue
+    fi
+    click btnPlay
+    if [[ $follows != "runs on" ]]; then
+        if e2e_wait_journal "$journal" '^messagebox\t' 15; then
+            check "$name: the box" "$(box_text)" "$(printf '16\t%s\t%s' "$title" "${follows//@/$dir}")"
+            close_box
+            e2e_wait 15 "a second box" press_play_for_box 2
+            check "$name: Play works again, the launcher stays" "$(boxes) $(e2e_alive "$pid")" "2 yes"
+            check "$name: no termination was requested" "$(grep -c '^quit' "$journal")" 0
+            close_box
+        else
+            check "$name: a message box" no yes
+        fi
+        e2e_stop "$pid"
+        continue
+    fi
+    # Runs on. Play is held: a second press starts nothing.
+    e2e_wait_file "$dir/started-at" 10
+    click btnPlay
+    status=$(e2e_wait_exit "$pid" 15)
+    ended_at=$EPOCHREALTIME
+    check "$name: the launcher ends by itself" "$status" 0
+    check "$name: no box" "$(boxes)" 0
+    check "$name: one start for two presses" "$(wc -l <"$dir/starts")" 1
+    check_that "$name: the launcher stayed three seconds" \
+        awk -v a="$(cat "$dir/started-at")" -v b="$ended_at" 'BEGIN { exit !(b - a >= 2.9) }'
+    game=$(head -1 "$dir/starts")
+    check "$name: the game runs on after the launcher" "$(kill -0 "$game" 2>/dev/null && echo yes || echo no)" yes
+    touch "$dir/go"
+    check_that "$name: the game wrote every line after the launcher ended" e2e_wait_file "$dir/wrote" 20
+    log="$state/tolvendrik-launcher/game.log"
+    check "$name: the launcher's log has the game's first and last words" \
+        "$(head -1 "$log"; tail -1 "$log")" "$(printf '%s\n' "game: first words" "game: line 4999, long after the launcher")"
+    kill "$game" 2>/dev/null
+done
 
 e2e_summary

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,43 @@ TEST(WinPlatformProcesses, StartsAProgramFromAPathWithBlanksInTheCurrentDirector
     const std::string report = AwaitReport(gameFolder + "\\started.txt");
     const std::string expected = folder.Path() + "\r\n\"" + game + "\"\r\n";
     EXPECT_EQ(_stricmp(report.c_str(), expected.c_str()), 0) << report;
+}
+
+// The started game, watched: how it ended, and nothing while it runs; let
+// go, it runs on.
+TEST(WinPlatformProcesses, TheStartedGameTellsHowItEndedAndRunsOnWhenLetGo)
+{
+    TempFolder folder;
+    const std::string game = folder / "Wow.exe";
+    ASSERT_TRUE(::CopyFileA(WowStubPath().c_str(), game.c_str(), FALSE)) << WowStubPath();
+    auto awaitEnd = [](platform::StartedProgram& program) {
+        for (int i = 0; i < 300; ++i) {
+            if (auto end = program.Poll()) return end;
+            ::Sleep(20);
+        }
+        return std::optional<platform::ProcessEnd>();
+    };
+
+    TempFolder::Write(folder / "behaviour.txt", "exit 3");
+    auto failing = WinPlatform().StartProcess(game, "\"" + game + "\"", {});
+    ASSERT_TRUE(failing.started);
+    ASSERT_TRUE(failing.program);
+    const auto end = awaitEnd(*failing.program);
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->bySignal);
+    EXPECT_EQ(end->code, 3u);
+    EXPECT_EQ(end->meaning, "") << "a code the program chose means what the program says";
+    EXPECT_EQ(failing.program->ErrorOutputTail(), "");
+
+    ::DeleteFileA((folder / "started.txt").c_str());
+    TempFolder::Write(folder / "behaviour.txt", "stay");
+    auto staying = WinPlatform().StartProcess(game, "\"" + game + "\"", {});
+    ASSERT_TRUE(staying.started);
+    AwaitReport(folder / "started.txt");
+    EXPECT_FALSE(staying.program->Poll()) << "it runs";
+    staying.program.reset();
+    TempFolder::Write(folder / "stop.txt", "");
+    EXPECT_EQ(AwaitReport(folder / "stopped.txt"), "stopped\r\n") << "let go, it ran on";
 }
 
 // The system's text for an error, as a player would read it: no line break.

@@ -264,6 +264,21 @@ TEST_F(WinWindowSystemTest, TheLoopRunsIdleWorkAndEndsAtTheQuitRequest)
     EXPECT_EQ(secondRounds, 2);
 }
 
+// A timer ticks from the loop until it is destroyed, also from inside its
+// own tick; a second one ends the loop.
+TEST_F(WinWindowSystemTest, ATimerTicksUntilItIsDestroyedInItsOwnTick)
+{
+    int ticks = 0;
+    std::unique_ptr<platform::Timer> repeating;
+    repeating = system.StartTimer(10, [&] {
+        if (++ticks == 3) repeating.reset();
+    });
+    auto end = system.StartTimer(300, [&] { system.PostQuit(); });
+    system.RunMessageLoop({});
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(repeating);
+}
+
 TEST_F(WinWindowSystemTest, InputQueuedBehindAQuitRequestIsNotHandled)
 {
     system.PostQuit();

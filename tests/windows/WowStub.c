@@ -1,6 +1,11 @@
 /* Stands in for the game in the Windows tests. When started it writes what
  * the launcher handed it into "started.txt" beside itself: its current
- * directory on the first line, its command line on the second. */
+ * directory on the first line, its command line on the second. A file
+ * "behaviour.txt" beside it says what it does then:
+ *   exit N   ends at once with the exit code N (a game that fails to start);
+ *   stay     runs on until a file "stop.txt" appears beside it (at most a
+ *            minute), then writes "stopped.txt" (it outlived the launcher).
+ * Without that file it ends at once with the exit code 0. */
 #include <windows.h>
 
 static void AppendLine(HANDLE file, const char* text)
@@ -8,6 +13,43 @@ static void AppendLine(HANDLE file, const char* text)
     DWORD done = 0;
     WriteFile(file, text, lstrlenA(text), &done, NULL);
     WriteFile(file, "\r\n", 2, &done, NULL);
+}
+
+/* The full path of NAME beside the stub, in OUT (MAX_PATH * 2 + 32). */
+static void Beside(const char* folder, const char* name, char* out)
+{
+    lstrcpyA(out, folder);
+    lstrcatA(out, name);
+}
+
+static int Behave(const char* folder)
+{
+    char path[MAX_PATH * 2 + 32];
+    char text[64];
+    DWORD done = 0;
+    HANDLE file;
+    int code = 0;
+    int i;
+
+    Beside(folder, "behaviour.txt", path);
+    file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    ReadFile(file, text, sizeof text - 1, &done, NULL);
+    CloseHandle(file);
+    text[done] = '\0';
+    if (text[0] == 'e') {
+        for (i = 5; text[i] >= '0' && text[i] <= '9'; ++i) code = code * 10 + (text[i] - '0');
+        return code;
+    }
+    Beside(folder, "stop.txt", path);
+    for (i = 0; i < 1200 && GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    Beside(folder, "stopped.txt", path);
+    file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        AppendLine(file, "stopped");
+        CloseHandle(file);
+    }
+    return 0;
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show)
@@ -46,5 +88,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int 
         CloseHandle(file);
         MoveFileExA(partial, report, MOVEFILE_REPLACE_EXISTING);
     }
-    return 0;
+    return Behave(folder);
 }

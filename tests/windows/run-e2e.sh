@@ -2,8 +2,9 @@
 # The 64-bit Launcher.exe end to end under Wine, in temporary game folders
 # (the launcher sees them as Windows paths on Z:), with the stand-in game
 # WowStub.exe as Wow.exe: the start-up cases every platform shares
-# (tests/e2e/startup_cases.sh), then the window on screen, Play and a start
-# minimised (`start /min`) that shows nothing until restored. Reads the
+# (tests/e2e/startup_cases.sh), then the window on screen, Play, the game's
+# first seconds (a game that ends at once with a failure, one that runs on)
+# and a start minimised (`start /min`) that shows nothing until restored. Reads the
 # journal the window system writes (TOLVENDRIK_TEST_JOURNAL), clicks with
 # xdotool where the form's layout ($E2E_LAYOUT) puts the controls, looks
 # with a screenshot.
@@ -140,6 +141,7 @@ window_on_screen() {
 }
 
 # --- Play starts Wow.exe in the launcher's folder and ends the launcher ------
+# (the stand-in ends at once with success, as a game handed on would)
 play() {
     local dir left top report expected_folder
     dir=$(new_game "with blanks")
@@ -202,6 +204,51 @@ unstartable_game() {
     check "the loop ended once, by the close button" "$(grep -c '^quit' "$journal")" 1
 }
 
+# --- The game's first seconds: the launcher stays until the game has run ------
+# three seconds. The stand-in game does what its behaviour.txt says.
+game_start_case() {  # game_start_case NAME BEHAVIOUR: sets $dir $left $top, Play pressed
+    dir=$(new_game "$1")
+    mkdir -p "$dir/Data/enGB"
+    printf '[Options]\r\nLauncherURL=about:blank\r\n' >"$dir/Launcher.ini"
+    printf '%s' "$2" >"$dir/behaviour.txt"
+    start_launcher "$dir" Launcher
+    e2e_wait_journal "$journal" $'^shown\t' 60 || { check "the launcher starts" no yes; return 1; }
+    read -r left top <<<"$(shown_at "$journal")"
+    e2e_wait 20 "the window to paint" painted "$left" "$top" "$E2E_TMP/$1.png"
+    click_control "$left" "$top" btnPlay
+}
+
+failing_game() {
+    local dir left top caption box
+    game_start_case failing 'exit 3' || return
+    check_that "a game that ends at once with a failure gives the box with its exit code" e2e_wait_journal \
+        "$journal" $'^messagebox\t16\t[^\t]*\tThe game stopped right after it started: "[^"]*\\\\Wow\\.exe" ended with exit code 3\\.\\\\n\\\\nCheck that the game\'s files are complete, then press Play again\\.$' 30 ||
+        { grep -P '^messagebox\t' "$journal" | sed 's/^/  | /'; return; }
+    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
+    box=$(e2e_poll 20 "the error box on screen" message_box_of "$caption") || return
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
+        xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
+    check_that "the error box closes" e2e_wait_unmapped "$box" 20
+    check "the launcher stays after the box" "$(e2e_alive "$pid")" yes
+    check "no termination was requested" "$(grep -c '^quit' "$journal")" 0
+    click_control "$left" "$top" btnExit
+    check "the close button still ends it" "$(e2e_wait_exit "$pid" 20)" 0
+}
+
+game_runs_on() {
+    local dir left top started ended
+    game_start_case runs-on stay || return
+    check_that "Play started the game" e2e_wait_file "$dir/started.txt" 20 || return
+    started=$EPOCHREALTIME
+    check "the launcher ends by itself" "$(e2e_wait_exit "$pid" 20)" 0
+    ended=$EPOCHREALTIME
+    check_that "it stayed the game's first three seconds" \
+        awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 2.5) }'
+    check "no box" "$(grep -c '^messagebox' "$journal")" 0
+    : >"$dir/stop.txt"
+    check_that "the game ran on after the launcher ended" e2e_wait_file "$dir/stopped.txt" 20
+}
+
 # --- Started minimised: no window and no page until the user restores it -------
 # `start /min` hands the launcher the show command "minimised", as a shortcut
 # set to run minimised does. The restore is the task bar's system command to
@@ -246,7 +293,7 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-all_cases="run_startup_cases window_on_screen play unstartable_game minimised_start"
+all_cases="run_startup_cases window_on_screen play unstartable_game failing_game game_runs_on minimised_start"
 # The other cases read the journal and take the test build's own programs.
 seen_on_screen && all_cases=run_startup_cases
 cases=${TOLV_E2E_CASES:-$all_cases}

@@ -15,6 +15,7 @@
 #include "forms/Image.h"
 #include "forms/JPEGImage.h"
 #include "forms/Label.h"
+#include "launcher/Actions.h"
 #include "launcher/LauncherState.h"
 #include "launcher/RealmList.h"
 #include "platform/testing/FakePlatform.h"
@@ -267,7 +268,31 @@ TEST_F(MainFormTest, TheButtonsStartTheGameAndOpenTheServersPages)
     EXPECT_EQ(os.startedProcesses[0].applicationPath, kFolder + "Wow.exe");
     EXPECT_EQ(os.startedProcesses[0].commandLine, "\"" + kFolder + "Wow.exe\"");
     EXPECT_EQ(FakePlatform::Key(os.startedProcesses[0].currentDirectory), FakePlatform::Key(kFolder));
+    // The launcher stays, Play held, for the game's first seconds.
+    EXPECT_EQ(ws.quitPosted, 0);
+    EXPECT_TRUE(frmMain->btnPlay->Checked());
+    ws.AdvanceTime(launcher::kGameWatchMilliseconds);
     EXPECT_EQ(ws.quitPosted, 1);
+}
+
+// A game whose command ends with a failure in its first seconds is reported
+// over the window, with the application's title; Play is let go.
+TEST_F(MainFormTest, AGameThatEndsAtOnceIsReportedAndPlayIsLetGo)
+{
+    CreateAndShow();
+    Click(Centre("btnPlay"));
+    ASSERT_EQ(os.programs.size(), 1u);
+    EXPECT_TRUE(frmMain->btnPlay->Checked());
+    os.programs[0]->end = platform::ProcessEnd{false, 1, ""};
+    os.programs[0]->errorOutput = "wine: something went wrong\n";
+    ws.AdvanceTime(launcher::kGamePollMilliseconds);
+    ASSERT_EQ(ws.messageBoxes.size(), 1u);
+    EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik 3.3.5.12340");
+    EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
+    EXPECT_NE(ws.messageBoxes[0].text.find("wine: something went wrong"), std::string::npos);
+    EXPECT_FALSE(frmMain->btnPlay->Checked());
+    ws.AdvanceTime(launcher::kGameWatchMilliseconds);
+    EXPECT_EQ(ws.quitPosted, 0) << "the launcher stays";
 }
 
 // Play hands the [Linux] settings to the platform; a game that does not start
@@ -293,6 +318,7 @@ TEST_F(MainFormTest, PlayTakesTheLinuxSettingsAndAGameThatCannotStartLeavesTheWi
     Click(Centre("btnPlay"));
     EXPECT_EQ(os.startedProcesses.size(), 2u);
     EXPECT_EQ(ws.messageBoxes.size(), 1u);
+    ws.AdvanceTime(launcher::kGameWatchMilliseconds);
     EXPECT_EQ(ws.quitPosted, 1);
 }
 

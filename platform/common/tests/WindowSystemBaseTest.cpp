@@ -27,6 +27,9 @@ public:
     int initializeCalls = 0;
     bool failInitialize = false;
 
+    // The loop's tests need no timers.
+    std::unique_ptr<platform::Timer> StartTimer(unsigned, std::function<void()>) override { return nullptr; }
+
 private:
     void InitializeImpl() override
     {

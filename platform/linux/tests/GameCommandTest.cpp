@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/linux/tests/LinuxTestSupport.h"
+
 namespace platform::linux_os {
 namespace {
 
@@ -56,9 +60,9 @@ const std::string kFolder = "/games/my wow/";
 const LaunchEnvironment kPlain{"/home/p", ""};
 
 const CommandCase kCommandCases[] = {
-    {"WineFromPathByDefault", {kFolder, "", "", {}, {}}, false, kPlain, {"wine", kGame}, Step::Wine, "", {}},
+    {"WineFromPathByDefault", {kFolder, "", "", {}, {}, ""}, false, kPlain, {"wine", kGame}, Step::Wine, "", {}},
     {"WineFromTheEnvironment",
-     {kFolder, "", "", {}, {}},
+     {kFolder, "", "", {}, {}, ""},
      false,
      {"/home/p", "/opt/wine-ge/bin/wine"},
      {"/opt/wine-ge/bin/wine", kGame},
@@ -66,7 +70,7 @@ const CommandCase kCommandCases[] = {
      "",
      {}},
     {"SettingBeforeEnvironment",
-     {kFolder, "wine-staging", "", {}, {}},
+     {kFolder, "wine-staging", "", {}, {}, ""},
      false,
      {"/home/p", "/opt/wine"},
      {"wine-staging", kGame},
@@ -74,7 +78,7 @@ const CommandCase kCommandCases[] = {
      "",
      {}},
     {"RelativeWineAndPrefix",
-     {kFolder, "runtime/bin/wine", "prefix", {}, {"-opengl"}},
+     {kFolder, "runtime/bin/wine", "prefix", {}, {"-opengl"}, ""},
      false,
      kPlain,
      {"/games/my wow/runtime/bin/wine", kGame, "-opengl"},
@@ -82,7 +86,7 @@ const CommandCase kCommandCases[] = {
      "",
      "/games/my wow/prefix"},
     {"HomePrefix",
-     {kFolder, "", "~/.wine-wow", {}, {}},
+     {kFolder, "", "~/.wine-wow", {}, {}, ""},
      false,
      kPlain,
      {"wine", kGame},
@@ -90,7 +94,7 @@ const CommandCase kCommandCases[] = {
      "",
      "/home/p/.wine-wow"},
     {"WrapperRunsFirst",
-     {kFolder, "", "", {"gamemoderun", "mangohud", "--dlsym"}, {"-console", "two words"}},
+     {kFolder, "", "", {"gamemoderun", "mangohud", "--dlsym"}, {"-console", "two words"}, ""},
      false,
      kPlain,
      {"gamemoderun", "mangohud", "--dlsym", "wine", kGame, "-console", "two words"},
@@ -98,7 +102,7 @@ const CommandCase kCommandCases[] = {
      "wine",
      {}},
     {"WrapperCommandPathResolvedItsArgumentsNot",
-     {kFolder, "", "", {"tools/run", "tools/x"}, {}},
+     {kFolder, "", "", {"tools/run", "tools/x"}, {}, ""},
      false,
      kPlain,
      {"/games/my wow/tools/run", "tools/x", "wine", kGame},
@@ -106,7 +110,7 @@ const CommandCase kCommandCases[] = {
      "wine",
      {}},
     {"NativeGameNeedsNoWine",
-     {kFolder, "wine-staging", "prefix", {}, {"-x"}},
+     {kFolder, "wine-staging", "prefix", {}, {"-x"}, ""},
      true,
      kPlain,
      {kGame, "-x"},
@@ -114,7 +118,7 @@ const CommandCase kCommandCases[] = {
      "",
      {}},
     {"NativeGameBehindTheWrapper",
-     {kFolder, "", "", {"gamemoderun"}, {"-x"}},
+     {kFolder, "", "", {"gamemoderun"}, {"-x"}, ""},
      true,
      kPlain,
      {"gamemoderun", kGame, "-x"},
@@ -144,6 +148,65 @@ TEST(WithVariable, ReplacesOrAddsOnlyTheExactName)
     EXPECT_EQ(WithVariable(environment, "WINEPREFIX", "/new"),
               (Words{"PATH=/bin", "WINEPREFIXES=x", "WINEPREFIX=/new"}));
     EXPECT_EQ(WithVariable({"PATH=/bin"}, "WINEPREFIX", "/a b"), (Words{"PATH=/bin", "WINEPREFIX=/a b"}));
+}
+
+// Which Wine layouts run 64-bit programs only: stand-in trees of files and
+// folders laid out as the distributions and Wine's own builds install them.
+// Only a layout that says so for certain counts.
+TEST(WineRunsOnly64Bit, OnlyLayoutsThatSaySoForCertain)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;    // executables, relative to the tree
+        std::vector<const char*> folders;  // library folders
+        const char* wine;                  // the Wine command, relative to the tree
+        bool only64;
+    } cases[] = {
+        {"Debian, wine64 without wine32", {"usr/bin/wine-stable", "usr/lib/wine/wine64"}, {}, "usr/bin/wine", true},
+        {"Debian, wine32 too",
+         {"usr/bin/wine-stable", "usr/lib/wine/wine64", "usr/lib/wine/wine"},
+         {},
+         "usr/bin/wine",
+         false},
+        {"Debian's 64-bit loader itself", {"usr/lib/wine/wine64"}, {}, "usr/lib/wine/wine64", true},
+        {"Debian's 64-bit loader beside the 32-bit one",
+         {"usr/lib/wine/wine64", "usr/lib/wine/wine"},
+         {},
+         "usr/lib/wine/wine64",
+         false},
+        {"a 64-bit-only Wine tree",
+         {"opt/wine/bin/wine"},
+         {"opt/wine/lib/wine/x86_64-windows"},
+         "opt/wine/bin/wine",
+         true},
+        {"a 64-bit-only tree in lib64",
+         {"opt/wine/bin/wine64"},
+         {"opt/wine/lib64/wine/x86_64-windows"},
+         "opt/wine/bin/wine64",
+         true},
+        {"a WoW64 tree",
+         {"opt/wine/bin/wine"},
+         {"opt/wine/lib/wine/x86_64-windows", "opt/wine/lib/wine/i386-windows"},
+         "opt/wine/bin/wine",
+         false},
+        {"a multilib tree (lib and lib64)",
+         {"opt/wine/bin/wine"},
+         {"opt/wine/lib64/wine/x86_64-windows", "opt/wine/lib/wine/i386-windows"},
+         "opt/wine/bin/wine",
+         false},
+        {"a 32-bit tree", {"opt/wine/bin/wine"}, {"opt/wine/lib/wine/i386-windows"}, "opt/wine/bin/wine", false},
+        {"a script of unknown layout", {"tools/wine"}, {}, "tools/wine", false},
+        {"no such file", {}, {}, "usr/bin/wine", false},
+    };
+    for (const auto& c : cases) {
+        testing::TempFolder root;
+        for (const char* file : c.files) root.Write(file, "#!/bin/sh\n", 0755);
+        for (const char* folder : c.folders) root.MakeFolder(folder);
+        // Debian's /usr/bin/wine is a link (through the alternatives) to wine-stable.
+        if (std::string(c.files.empty() ? "" : c.files[0]) == "usr/bin/wine-stable")
+            std::filesystem::create_symlink("wine-stable", root / "usr/bin/wine");
+        EXPECT_EQ(WineRunsOnly64Bit(root / c.wine), c.only64) << c.name;
+    }
 }
 
 }  // namespace

@@ -206,6 +206,23 @@ protected:
     std::unique_ptr<NativeWindow> window_;
 };
 
+// --- Timers -------------------------------------------------------------------
+
+// A timer ticks from the loop until it is destroyed, also from inside its
+// own tick; a second one ends the loop.
+TEST(GtkWindowSystemTimer, TicksUntilItIsDestroyedInItsOwnTick)
+{
+    int ticks = 0;
+    std::unique_ptr<Timer> repeating;
+    repeating = System().StartTimer(10, [&] {
+        if (++ticks == 3) repeating.reset();
+    });
+    auto end = System().StartTimer(300, [&] { System().PostQuit(); });
+    System().RunMessageLoop([] {});
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(repeating);
+}
+
 // --- Placement, size, outline and pixels ------------------------------------
 
 struct PlaceCase {
