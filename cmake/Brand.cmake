@@ -18,6 +18,8 @@
 # A brand's values may hold anything a brand file allows (";", "]==]",
 # quotes, blanks), and so may the brand file's path: every expansion of them
 # here is quoted, so that each reaches a command as one argument, unchanged.
+# A path with ";" is given typed (-DTOLV_BRAND_FILE:FILEPATH=...): CMake cuts
+# an untyped one at each ";" and makes each piece an absolute path.
 set(TOLV_BRAND_FILE "" CACHE FILEPATH
     "Brand file ([Brand] Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version); empty: Tolvendrik")
 set(TOLV_ARTWORK_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "The folder with the DejaVu fonts of the artwork")

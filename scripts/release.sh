@@ -67,7 +67,8 @@ cd "$root"
 for preset in linux-release win32-release win64-release; do
     say "configure $preset ($tree)"
     # A bad brand file stops here, with its file, line and key.
-    if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE="$brand_file" \
+    # Typed: an untyped path is split at each ";" and made absolute piecewise.
+    if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE:FILEPATH="$brand_file" \
         -DTOLV_LIBJPEG_TURBO_SOURCE="$jpeg_source" -DTOLV_HOST_TOOLS_DIR="$builds/host-tools" >"$work/$preset.configure.log" 2>&1; then
         if grep -q 'Bad brand file' "$work/$preset.configure.log"; then
             grep -F -- "$brand_file" "$work/$preset.configure.log" | grep -v '^CMake\|TOLV_BRAND_FILE' >&2 || true
