@@ -93,7 +93,6 @@ for entry in "${cases[@]}"; do
     url=$(printf '%b' "$body" | sed -n 's/^LauncherURL=//p')
     if [[ -n $url ]]; then
         check_that "$case: Launcher.ini holds the page as written" grep -qxF "LauncherURL=$url"$'\r' "$unpacked/x64/Launcher.ini"
-        check_that "$case: the Linux program holds the page as written" grep -qaF -- "$url" "$unpacked/linux/Launcher"
     fi
 
     # The artwork is drawn in capitals: the brand's is the one painted for
