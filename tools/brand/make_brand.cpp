@@ -293,17 +293,15 @@ std::string CMakeString(const std::string& s)
     return "[" + equals + "[" + s + "]" + equals + "]";
 }
 
-// A value of the settings file as the launcher's INI reader gives it back:
-// the reader takes off blanks around a value and one pair of enclosing
-// quotes, so a value that starts or ends with either is enclosed in one
-// more pair of double quotes. ";" is no comment to it and needs nothing.
-std::string IniValue(const std::string& text)
+// A value of the settings file: as it stands when the launcher's INI reader
+// gives it back so; otherwise (blanks at either end, a pair of enclosing
+// quotes, which the reader takes off) enclosed in one more pair of double
+// quotes. ";" is no comment to the reader and needs nothing.
+std::string IniValue(const std::string& key, const std::string& value)
 {
-    if (text.empty()) return text;
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == 0x1A || (c >= 0x0A && c <= 0x0D); };
-    const bool enclosed = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
-    if (blank(text.front()) || blank(text.back()) || enclosed) return '"' + text + '"';
-    return text;
+    const std::string line = "[Options]\r\n" + key + "=" + value + "\r\n";
+    if (platform::ini::FindProfileString(line, "Options", key, "\x01") == value) return value;
+    return '"' + value + '"';
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& content)
@@ -429,7 +427,7 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
         {"RealmURL", realmUrl, "RealmURL"},          {"SupportURL", supportUrl, "SupportURL"},
     };
     std::string ini = "[Options]\r\n";
-    for (const Setting& s : settings) ini += std::string(s.key) + "=" + IniValue(s.value) + "\r\n";
+    for (const Setting& s : settings) ini += std::string(s.key) + "=" + IniValue(s.key, s.value) + "\r\n";
     for (const Setting& s : settings) {
         if (platform::ini::FindProfileString(ini, "Options", s.key, "\x01") == s.value) continue;
         // A default page follows the host.
