@@ -113,7 +113,8 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
     switch (request.action) {
     case CommandLineAction::Help: std::fputs(launcher::HelpText(programName).c_str(), stdout); return launcher::kExitOk;
     case CommandLineAction::Version:
-        std::fputs(launcher::VersionText(TOLV_BRAND_PRODUCT_NAME, TOLV_BRAND_VERSION).c_str(), stdout);
+        // A terminal reads UTF-8; the program's own texts are in code page 1254.
+        std::fputs(launcher::VersionText(TOLV_BRAND_PRODUCT_NAME_UTF8, TOLV_BRAND_VERSION).c_str(), stdout);
         return launcher::kExitOk;
     case CommandLineAction::Error:
         std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());

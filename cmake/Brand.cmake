@@ -5,7 +5,7 @@
 #
 # Gives:
 #   target tolv_brand       an interface library whose include folder holds
-#                           Brand.h (TOLV_BRAND_NAME, _ID, _HOST, _LAUNCHER_URL,
+#                           Brand.h (TOLV_BRAND_NAME, _NAME_UTF8, _ID, _HOST, _LAUNCHER_URL,
 #                           _OPTIONS_URL, _REALM_URL, _SUPPORT_URL, _VERSION,
 #                           _VERSION_MAJOR/_MINOR/_PATCH/_BUILD, _VERSION_TEXT)
 #   TOLV_BRAND_*            the same values for the build and the packaging
@@ -14,6 +14,12 @@
 #   TOLV_BRAND_UI_DIR       a folder laid out like ui/ (artwork/generated,
 #                           MainForm.dfm) for the resource compiler, or empty
 # and writes <build>/brand/Launcher.ini, the settings file to hand out.
+#
+# A brand's values may hold anything a brand file allows (";", "]==]",
+# quotes, blanks), and so may the brand file's path: every expansion of them
+# here is quoted, so that each reaches a command as one argument, unchanged.
+# A path with ";" is given typed (-DTOLV_BRAND_FILE:FILEPATH=...): CMake cuts
+# an untyped one at each ";" and makes each piece an absolute path.
 set(TOLV_BRAND_FILE "" CACHE FILEPATH
     "Brand file ([Brand] Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version); empty: Tolvendrik")
 set(TOLV_ARTWORK_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "The folder with the DejaVu fonts of the artwork")
@@ -27,26 +33,28 @@ set(_tolv_generator_source ${CMAKE_SOURCE_DIR}/tools/artwork)
 # Builds a small tool of the build machine on its own (also in a cross
 # build, whose compiler makes Windows programs) and sets <out> to its path.
 function(_tolv_host_tool source_dir target out)
-  set(build_dir ${TOLV_HOST_TOOLS_DIR}/host-${target})
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${source_dir} -B ${build_dir} -G Ninja -DCMAKE_BUILD_TYPE=Release
+  set(build_dir "${TOLV_HOST_TOOLS_DIR}/host-${target}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=Release
                   RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(rc EQUAL 0)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build_dir} --target ${target}
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build_dir}" --target ${target}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
   endif()
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "Could not build the build tool ${target}:\n${log}")
   endif()
-  set(${out} ${build_dir}/${target} PARENT_SCOPE)
+  set(${out} "${build_dir}/${target}" PARENT_SCOPE)
 endfunction()
 
 if(TOLV_BRAND_FILE)
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TOLV_BRAND_FILE})
-  _tolv_host_tool(${CMAKE_SOURCE_DIR}/tools/brand make_brand _tolv_make_brand)
+  # A list item: a ";" in the path is escaped so that it stays one.
+  string(REPLACE ";" "\\;" _tolv_brand_file_item "${TOLV_BRAND_FILE}")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tolv_brand_file_item}")
+  _tolv_host_tool("${CMAKE_SOURCE_DIR}/tools/brand" make_brand _tolv_make_brand)
   # Nothing of an earlier brand may survive a failed check.
-  file(REMOVE_RECURSE ${TOLV_BRAND_DIR}/values)
-  execute_process(COMMAND ${_tolv_make_brand} ${TOLV_BRAND_FILE} ${TOLV_BRAND_DIR}/values
-                          ${TOLV_ARTWORK_FONTS}/DejaVuSerif-Bold.ttf
+  file(REMOVE_RECURSE "${TOLV_BRAND_DIR}/values")
+  execute_process(COMMAND "${_tolv_make_brand}" "${TOLV_BRAND_FILE}" "${TOLV_BRAND_DIR}/values"
+                          "${TOLV_ARTWORK_FONTS}/DejaVuSerif-Bold.ttf"
                   RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     # As it stands, on a line of its own: CMake would re-wrap an error's text.
@@ -54,8 +62,8 @@ if(TOLV_BRAND_FILE)
     message(NOTICE "${err}")
     message(FATAL_ERROR "Bad brand file (the line above says why)")
   endif()
-  include(${TOLV_BRAND_DIR}/values/brand.cmake)
-  file(COPY_FILE ${TOLV_BRAND_DIR}/values/Launcher.ini ${TOLV_BRAND_DIR}/Launcher.ini ONLY_IF_DIFFERENT)
+  include("${TOLV_BRAND_DIR}/values/brand.cmake")
+  file(COPY_FILE "${TOLV_BRAND_DIR}/values/Launcher.ini" "${TOLV_BRAND_DIR}/Launcher.ini" ONLY_IF_DIFFERENT)
   if(NOT DEFINED TOLV_BRAND_VERSION)
     set(TOLV_BRAND_VERSION ${PROJECT_VERSION})
     set(TOLV_BRAND_VERSION_0 ${PROJECT_VERSION_MAJOR})
@@ -69,43 +77,49 @@ if(TOLV_BRAND_FILE)
   # same relative names. Painted again when the name or the generator changes.
   set(TOLV_BRAND_UI_DIR ${TOLV_BRAND_DIR}/ui)
   set(TOLV_BRAND_ARTWORK_DIR ${TOLV_BRAND_UI_DIR}/artwork/generated)
-  _tolv_host_tool(${_tolv_generator_source} make_artwork _tolv_make_artwork)
-  set(_stamp ${TOLV_BRAND_ARTWORK_DIR}/.painted-for)
+  _tolv_host_tool("${_tolv_generator_source}" make_artwork _tolv_make_artwork)
+  set(_stamp "${TOLV_BRAND_ARTWORK_DIR}/.painted-for")
   set(_want "${TOLV_BRAND_NAME}")
   set(_have "")
-  if(EXISTS ${_stamp} AND ${_stamp} IS_NEWER_THAN ${_tolv_make_artwork})
-    file(READ ${_stamp} _have)
+  if(EXISTS "${_stamp}" AND "${_stamp}" IS_NEWER_THAN "${_tolv_make_artwork}")
+    file(READ "${_stamp}" _have)
   endif()
   if(NOT _have STREQUAL _want)
-    file(REMOVE_RECURSE ${TOLV_BRAND_ARTWORK_DIR})
-    execute_process(COMMAND ${_tolv_make_artwork} --name ${TOLV_BRAND_NAME} --out ${TOLV_BRAND_ARTWORK_DIR}
-                            --fonts ${TOLV_ARTWORK_FONTS}
+    file(REMOVE_RECURSE "${TOLV_BRAND_ARTWORK_DIR}")
+    execute_process(COMMAND "${_tolv_make_artwork}" --name "${TOLV_BRAND_NAME}" --out "${TOLV_BRAND_ARTWORK_DIR}"
+                            --fonts "${TOLV_ARTWORK_FONTS}"
                     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
-      file(REMOVE_RECURSE ${TOLV_BRAND_ARTWORK_DIR})
+      file(REMOVE_RECURSE "${TOLV_BRAND_ARTWORK_DIR}")
       string(STRIP "${err}" err)
       message(NOTICE "${TOLV_BRAND_FILE}:${TOLV_BRAND_NAME_LINE}: Name: the artwork could not be painted: ${err}")
       message(FATAL_ERROR "Bad brand file (the line above says why)")
     endif()
-    file(WRITE ${_stamp} "${_want}")
+    file(WRITE "${_stamp}" "${_want}")
   endif()
 
   # The stored window description with the brand's name as its first caption.
-  file(READ ${CMAKE_SOURCE_DIR}/ui/MainForm.dfm _form)
+  file(READ "${CMAKE_SOURCE_DIR}/ui/MainForm.dfm" _form)
   string(REPLACE "Caption = 'Tolvendrik'" "Caption = ${TOLV_BRAND_NAME_DFM}" _form "${_form}")
-  file(WRITE ${TOLV_BRAND_UI_DIR}/MainForm.dfm.new "${_form}")
-  file(COPY_FILE ${TOLV_BRAND_UI_DIR}/MainForm.dfm.new ${TOLV_BRAND_UI_DIR}/MainForm.dfm ONLY_IF_DIFFERENT)
+  file(WRITE "${TOLV_BRAND_UI_DIR}/MainForm.dfm.new" "${_form}")
+  file(COPY_FILE "${TOLV_BRAND_UI_DIR}/MainForm.dfm.new" "${TOLV_BRAND_UI_DIR}/MainForm.dfm" ONLY_IF_DIFFERENT)
   set(TOLV_BRAND_FORM ${TOLV_BRAND_UI_DIR}/MainForm.dfm)
 else()
   # The built-in brand: today's defaults, pictures and description.
   set(TOLV_BRAND_NAME Tolvendrik)
-  set(TOLV_BRAND_NAME_C "\"Tolvendrik\"")
   set(TOLV_BRAND_SLUG tolvendrik)
   set(TOLV_BRAND_HOST tolvendrik.com)
   set(TOLV_BRAND_LAUNCHER_URL http://tolvendrik.com/launcher.php)
   set(TOLV_BRAND_OPTIONS_URL "http://tolvendrik.com/index.php?module=create")
   set(TOLV_BRAND_REALM_URL "http://tolvendrik.com/index.php?module=online")
   set(TOLV_BRAND_SUPPORT_URL http://www.facebook.com/tolvendrik)
+  # Their C literals, as the brand tool writes them for a brand's values
+  # ("?" escaped, so that no "??" sequence is ever read as a trigraph).
+  foreach(_var NAME HOST LAUNCHER_URL OPTIONS_URL REALM_URL SUPPORT_URL)
+    string(REPLACE "?" "\\077" _c "${TOLV_BRAND_${_var}}")
+    set(TOLV_BRAND_${_var}_C "\"${_c}\"")
+  endforeach()
+  set(TOLV_BRAND_NAME_UTF8_C "${TOLV_BRAND_NAME_C}")
   set(TOLV_BRAND_VERSION ${PROJECT_VERSION})
   set(TOLV_BRAND_VERSION_0 ${PROJECT_VERSION_MAJOR})
   set(TOLV_BRAND_VERSION_1 ${PROJECT_VERSION_MINOR})
@@ -114,7 +128,7 @@ else()
   set(TOLV_BRAND_UI_DIR "")
   set(TOLV_BRAND_ARTWORK_DIR ${CMAKE_SOURCE_DIR}/ui/artwork/generated)
   set(TOLV_BRAND_FORM ${CMAKE_SOURCE_DIR}/ui/MainForm.dfm)
-  file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/Launcher.ini NEWLINE_STYLE CRLF CONTENT [[
+  file(CONFIGURE OUTPUT "${TOLV_BRAND_DIR}/Launcher.ini" NEWLINE_STYLE CRLF CONTENT [[
 [Options]
 LauncherTitle=@TOLV_BRAND_NAME@
 RealmListURL=@TOLV_BRAND_HOST@
@@ -125,23 +139,26 @@ SupportURL=@TOLV_BRAND_SUPPORT_URL@
 ]] @ONLY)
 endif()
 
-file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/include/Brand.h CONTENT [[
+file(CONFIGURE OUTPUT "${TOLV_BRAND_DIR}/include/Brand.h" CONTENT [[
 // Generated by the build from the brand; do not edit. Read by the program's
 // code and by the Windows resource script. Texts are 8-bit (code page 1254).
 #pragma once
 
 #define TOLV_BRAND_NAME @TOLV_BRAND_NAME_C@
 #define TOLV_BRAND_PRODUCT_NAME TOLV_BRAND_NAME " Launcher"
+// The same in UTF-8, for what the program writes to a terminal.
+#define TOLV_BRAND_NAME_UTF8 @TOLV_BRAND_NAME_UTF8_C@
+#define TOLV_BRAND_PRODUCT_NAME_UTF8 TOLV_BRAND_NAME_UTF8 " Launcher"
 // The brand's id: the file-name part of its name (platform/common/FileNamePart.h),
 // ASCII, for the names of files and system objects. The application id is
 // the id followed by "-launcher".
 #define TOLV_BRAND_ID "@TOLV_BRAND_SLUG@"
 #define TOLV_BRAND_APPLICATION_ID TOLV_BRAND_ID "-launcher"
-#define TOLV_BRAND_HOST "@TOLV_BRAND_HOST@"
-#define TOLV_BRAND_LAUNCHER_URL "@TOLV_BRAND_LAUNCHER_URL@"
-#define TOLV_BRAND_OPTIONS_URL "@TOLV_BRAND_OPTIONS_URL@"
-#define TOLV_BRAND_REALM_URL "@TOLV_BRAND_REALM_URL@"
-#define TOLV_BRAND_SUPPORT_URL "@TOLV_BRAND_SUPPORT_URL@"
+#define TOLV_BRAND_HOST @TOLV_BRAND_HOST_C@
+#define TOLV_BRAND_LAUNCHER_URL @TOLV_BRAND_LAUNCHER_URL_C@
+#define TOLV_BRAND_OPTIONS_URL @TOLV_BRAND_OPTIONS_URL_C@
+#define TOLV_BRAND_REALM_URL @TOLV_BRAND_REALM_URL_C@
+#define TOLV_BRAND_SUPPORT_URL @TOLV_BRAND_SUPPORT_URL_C@
 // The launcher's own version: as written, and as the four numbers of the
 // version resource.
 #define TOLV_BRAND_VERSION "@TOLV_BRAND_VERSION@"
@@ -153,12 +170,12 @@ file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/include/Brand.h CONTENT [[
 ]] @ONLY)
 
 add_library(tolv_brand INTERFACE)
-target_include_directories(tolv_brand INTERFACE ${TOLV_BRAND_DIR}/include)
+target_include_directories(tolv_brand INTERFACE "${TOLV_BRAND_DIR}/include")
 
 # What the packaging (scripts/release.sh) reads back: the archives' name part
 # and version (safe in a shell), and the name as written.
-file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/name.txt CONTENT "@TOLV_BRAND_NAME@\n" @ONLY)
-file(CONFIGURE OUTPUT ${TOLV_BRAND_DIR}/release.env CONTENT [[
+file(CONFIGURE OUTPUT "${TOLV_BRAND_DIR}/name.txt" CONTENT "@TOLV_BRAND_NAME@\n" @ONLY)
+file(CONFIGURE OUTPUT "${TOLV_BRAND_DIR}/release.env" CONTENT [[
 brand_name='@TOLV_BRAND_SLUG@'
 brand_version='@TOLV_BRAND_VERSION@'
 ]] @ONLY)

@@ -12,6 +12,10 @@
 #   <name>-launcher-<version>-linux-x86_64.tar.gz
 #   SHA256SUMS                     (of every archive in dist/)
 #
+# Everything is made outside dist/ and put there as the last step, so a run
+# that fails leaves dist/ exactly as it was. The archives' name part comes
+# from the build (the brand tool's file-name rule), never from here.
+#
 # Builds with the release presets in build/release/<brand>/<preset>, one tree
 # per brand file, so the everyday build trees are left alone. The archives
 # are reproducible: the same brand file and commit give the same bytes
@@ -63,7 +67,8 @@ cd "$root"
 for preset in linux-release win32-release win64-release; do
     say "configure $preset ($tree)"
     # A bad brand file stops here, with its file, line and key.
-    if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE="$brand_file" \
+    # Typed: an untyped path is split at each ";" and made absolute piecewise.
+    if ! cmake --preset "$preset" -B "$work/$preset" -DTOLV_BRAND_FILE:FILEPATH="$brand_file" \
         -DTOLV_LIBJPEG_TURBO_SOURCE="$jpeg_source" -DTOLV_HOST_TOOLS_DIR="$builds/host-tools" >"$work/$preset.configure.log" 2>&1; then
         if grep -q 'Bad brand file' "$work/$preset.configure.log"; then
             grep -F -- "$brand_file" "$work/$preset.configure.log" | grep -v '^CMake\|TOLV_BRAND_FILE' >&2 || true
@@ -171,16 +176,16 @@ for arch in x86 x64; do
     [ $arch = x64 ] && preset=win64-release
     dir=$stage/windows-$arch
     mkdir -p "$dir"
-    cp "$work/$preset/app/Launcher.exe" "$dir/Launcher.exe"
-    cp "$ini" "$dir/Launcher.ini"
+    cp -- "$work/$preset/app/Launcher.exe" "$dir/Launcher.exe"
+    cp -- "$ini" "$dir/Launcher.ini"
     windows_readme >"$dir/README.txt"
     make_zip "$stage/out/$base-windows-$arch.zip" "$dir" Launcher.exe Launcher.ini README.txt
 done
 
 dir=$stage/linux/files
 mkdir -p "$dir"
-strip --strip-all -o "$dir/Launcher" "$work/linux-release/app/Launcher"
-chmod 0755 "$dir/Launcher"
+strip --strip-all -o "$dir/Launcher" -- "$work/linux-release/app/Launcher"
+chmod 0755 -- "$dir/Launcher"
 # Linux reads the settings with Unix line ends just the same; the [Linux]
 # section that chooses Wine is there as a commented example.
 {
@@ -204,19 +209,43 @@ INI
 glibc=$(objdump -T "$dir/Launcher" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -Vu | tail -n 1)
 needed=$(objdump -p "$dir/Launcher" | sed -n 's/^ *NEEDED *//p' | tr '\n' ' ' | sed 's/ $//; s/ /, /g')
 linux_readme >"$dir/README.txt"
-chmod 0644 "$dir/Launcher.ini" "$dir/README.txt"
-touch -d "@$SOURCE_DATE_EPOCH" "$dir"/*
+chmod 0644 -- "$dir/Launcher.ini" "$dir/README.txt"
+touch -d "@$SOURCE_DATE_EPOCH" -- "$dir"/*
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu \
-    -C "$dir" -cf - Launcher Launcher.ini README.txt | gzip -n -9 >"$stage/out/$base-linux-x86_64.tar.gz"
+    -C "$dir" -cf - -- Launcher Launcher.ini README.txt | gzip -n -9 >"$stage/out/$base-linux-x86_64.tar.gz"
 
-# Into dist/: the archives first, each by a rename, then the sums.
-mkdir -p "$dist"
-for f in "$stage"/out/*; do
-    mv -f "$f" "$dist/"
+# SHA256SUMS, made beside the archives: the new ones, and those already in
+# dist/ that they do not replace (whatever their names, also from a run
+# that once failed there).
+: >"$stage/sums"
+for f in "$stage"/out/* "$dist"/*.zip "$dist"/*.tar.gz; do
+    [ -f "$f" ] || continue
+    name=$(basename -- "$f")
+    [ "$f" = "$stage/out/$name" ] || [ ! -e "$stage/out/$name" ] || continue
+    sum=$(sha256sum <"$f") || fail "cannot read $f; nothing was written to $dist"
+    printf '%s  %s\n' "${sum%% *}" "$name" >>"$stage/sums"
 done
-(cd "$dist" && ls | grep -E '\.(zip|tar\.gz)$' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS.new &&
-    mv -f SHA256SUMS.new SHA256SUMS)
-rm -rf "$stage"
+LC_ALL=C sort -k 2 "$stage/sums" >"$stage/SHA256SUMS"
+
+# Into dist/, the last step: each file is first copied in under a hidden
+# name, and only when all are there are they renamed, the sums last. A
+# failure before the renames takes the copies away again.
+publish() {
+    local f
+    dist_made=
+    [ -d "$dist" ] || dist_made=yes
+    mkdir -p -- "$dist"
+    trap 'rm -f -- "$dist"/.release-*.partial; [ -z "$dist_made" ] || rmdir -- "$dist"' EXIT
+    for f in "$stage"/out/* "$stage/SHA256SUMS"; do
+        cp -- "$f" "$dist/.release-$(basename -- "$f").partial"
+    done
+    for f in "$stage"/out/* "$stage/SHA256SUMS"; do
+        mv -f -- "$dist/.release-$(basename -- "$f").partial" "$dist/$(basename -- "$f")"
+    done
+    trap - EXIT
+}
+publish
+rm -rf -- "$stage"
 say "done: $dist"
 for f in "$base-windows-x86.zip" "$base-windows-x64.zip" "$base-linux-x86_64.tar.gz" SHA256SUMS; do
     echo "$dist/$f"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/common/Utf8.h"
+#include "tools/artwork/Capitals.h"
 
 namespace artwork {
 
@@ -103,12 +104,7 @@ int Font::CapHeight(float pixelSize) const
 
 std::string ToUpper(std::string_view utf8)
 {
-    std::u32string text = platform::utf8::DecodeTrusted(utf8);
-    for (char32_t& c : text) {
-        if (c >= U'a' && c <= U'z') c -= 0x20;
-        if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c -= 0x20;
-    }
-    return platform::utf8::Encode(text);
+    return platform::utf8::Encode(Capitals(platform::utf8::DecodeTrusted(utf8)));
 }
 
 }  // namespace artwork

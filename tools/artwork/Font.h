@@ -38,7 +38,7 @@ private:
     FT_FaceRec_* face_ = nullptr;
 };
 
-// Capitals for the wordmark: ASCII and the Latin-1 letters.
+// Capitals for the wordmark and the emblem (tools/artwork/Capitals.h).
 std::string ToUpper(std::string_view utf8);
 
 }  // namespace artwork

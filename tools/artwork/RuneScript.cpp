@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/common/AsciiCase.h"
+#include "platform/common/FileNamePart.h"
 #include "platform/common/Utf8.h"
 #include "tools/artwork/Geometry.h"
 
@@ -77,16 +79,14 @@ Rune RuneFor(char32_t letter)
     }
 }
 
+// A letter with marks takes the rune of its plain letter ("Ş" and "ş" that
+// of "S", "ı" that of "I"), by the rule that makes a name's file-name part;
+// a sign or a letter of another alphabet is the dot rune.
 char32_t BaseLetter(char32_t c)
 {
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c >= U'A' && c <= U'Z') return c;
-    // Latin-1 letters with marks take the rune of their plain letter.
-    static const char32_t kLatin1[] = U"AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTS";
-    if (c >= 0xC0 && c <= 0xDF) return kLatin1[c - 0xC0];
-    if (c == 0xFF) return U'Y';
-    if (c >= 0xE0 && c <= 0xFE) return BaseLetter(c - 0x20);
-    return U'*';
+    const std::string_view base = platform::AsciiBaseOf(c);
+    if (base.empty() || (base[0] >= '0' && base[0] <= '9')) return U'*';
+    return static_cast<char32_t>(platform::ascii::ToUpper(base[0]));
 }
 
 }  // namespace

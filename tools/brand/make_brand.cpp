@@ -11,6 +11,11 @@
 // their capitals for the wordmark, must each have a glyph in it.
 // The brand file is UTF-8. The launcher's texts are 8-bit texts in code page
 // 1254, so the name must also be written in that code page.
+//
+// Every value reaches the build unchanged, whatever it holds (";", "]==]",
+// quotes, blanks): as a CMake bracket argument that no text can close early,
+// as C and resource-script literals with escapes, as a stored form's string,
+// and in the settings file as the launcher's own INI reader reads it back.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +25,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "forms/TextDecoding.h"
+#include "platform/common/AsciiCase.h"
 #include "platform/common/FileNamePart.h"
+#include "platform/common/ProfileReader.h"
+#include "platform/common/Utf8.h"
+#include "tools/artwork/Capitals.h"
 
 namespace {
 
@@ -54,63 +66,35 @@ std::string Trim(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+std::string Lower(std::string s) { return platform::ascii::ToLower(std::move(s)); }
 
 // UTF-8 to code points; nullopt for a malformed sequence.
-std::optional<std::u32string> DecodeUtf8(const std::string& s)
+std::optional<std::u32string> DecodeUtf8(std::string_view s)
 {
     std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        int extra = 0;
+    while (!s.empty()) {
         char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= s.size()) return std::nullopt;
-            const auto c = static_cast<unsigned char>(s[i]);
-            if ((c & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+        const std::size_t used = platform::utf8::DecodeOne(s, cp);
+        if (used == 0) return std::nullopt;
         out.push_back(cp);
+        s.remove_prefix(used);
     }
     return out;
 }
 
-// One code point in code page 1254 (Turkish), the launcher's 8-bit texts.
+// One code point in code page 1254 (Turkish), the launcher's 8-bit texts:
+// the byte the launcher's own decoder reads as that character.
 std::optional<unsigned char> ToCp1254(char32_t cp)
 {
-    if (cp < 0x80) return static_cast<unsigned char>(cp);
-    static const std::map<char32_t, unsigned char> kHigh = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86}, {0x2021, 0x87},
-        {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C}, {0x2018, 0x91}, {0x2019, 0x92},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99},
-        {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C}, {0x0178, 0x9F}, {0x011E, 0xD0}, {0x0130, 0xDD}, {0x015E, 0xDE},
-        {0x011F, 0xF0}, {0x0131, 0xFD}, {0x015F, 0xFE}};
-    if (auto it = kHigh.find(cp); it != kHigh.end()) return it->second;
-    // Latin-1 except the six places the Turkish letters took.
-    if (cp >= 0xA0 && cp <= 0xFF && cp != 0xD0 && cp != 0xDD && cp != 0xDE && cp != 0xF0 && cp != 0xFD && cp != 0xFE)
-        return static_cast<unsigned char>(cp);
+    static const std::map<char32_t, unsigned char> kBytes = [] {
+        std::map<char32_t, unsigned char> bytes;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char32_t c = forms::DecodeWindowsByte(static_cast<unsigned char>(byte), 1254);
+            if (c != 0xFFFD) bytes[c] = static_cast<unsigned char>(byte);
+        }
+        return bytes;
+    }();
+    if (auto it = kBytes.find(cp); it != kBytes.end()) return it->second;
     return std::nullopt;
 }
 
@@ -179,14 +163,6 @@ private:
     std::size_t cmap_ = 0, format4_ = 0, format12_ = 0;
 };
 
-// The capital the wordmark draws: ASCII and the Latin-1 letters.
-char32_t Upper(char32_t c)
-{
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    return c;
-}
-
 std::string CodePointText(char32_t cp)
 {
     char buffer[16];
@@ -225,6 +201,12 @@ void CheckHost(const Value& v, const std::string& key, std::string& hostOnly)
 
 void CheckUrl(const Value& v, const std::string& key)
 {
+    // The launcher keeps no more of a setting than this; a longer address
+    // would be cut where it is read back.
+    if (v.text.size() > platform::ini::kMaxValueLength)
+        Fail(v.line, key,
+             "the address has " + std::to_string(v.text.size()) + " characters; the launcher reads at most " +
+                 std::to_string(platform::ini::kMaxValueLength));
     const std::string lower = Lower(v.text);
     std::string rest;
     if (lower.rfind("http://", 0) == 0)
@@ -300,7 +282,27 @@ std::string DfmString(const std::string& bytes)
     return out.empty() ? "''" : out;
 }
 
-std::string CMakeString(const std::string& s) { return "[==[" + s + "]==]"; }
+// A CMake bracket argument, which takes its content as it stands (no
+// variables, no escapes, ";" is no list separator). Its "=" count is the
+// smallest with which the closing bracket occurs nowhere in the content, nor
+// where the content's end meets it ("x]" must not give "[[x]]]").
+std::string CMakeString(const std::string& s)
+{
+    std::string equals;
+    while ((s + "]").find("]" + equals + "]") != std::string::npos) equals += '=';
+    return "[" + equals + "[" + s + "]" + equals + "]";
+}
+
+// A value of the settings file: as it stands when the launcher's INI reader
+// gives it back so; otherwise (blanks at either end, a pair of enclosing
+// quotes, which the reader takes off) enclosed in one more pair of double
+// quotes. ";" is no comment to the reader and needs nothing.
+std::string IniValue(const std::string& key, const std::string& value)
+{
+    const std::string line = "[Options]\r\n" + key + "=" + value + "\r\n";
+    if (platform::ini::FindProfileString(line, "Options", key, "\x01") == value) return value;
+    return '"' + value + '"';
+}
 
 void WriteFile(const std::filesystem::path& path, const std::string& content)
 {
@@ -374,7 +376,7 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     if (!fontPath.empty()) {
         const FontCoverage font(fontPath);
         for (char32_t cp : *codePoints)
-            for (char32_t drawn : {cp, Upper(cp)})
+            for (char32_t drawn : {cp, artwork::CapitalOf(cp)})
                 if (drawn != U' ' && !font.Has(drawn))
                     Fail(name.line, "Name",
                          "the artwork's font (" + std::filesystem::path(fontPath).filename().string() +
@@ -411,31 +413,50 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
         versionText = values["Version"].text;
     }
 
+    // The settings file handed out with the program: the brand's values as
+    // the launcher reads them, 8-bit text with Windows line ends. Each one is
+    // read back with the launcher's own reader before anything is written.
+    struct Setting {
+        const char* key;
+        std::string value;
+        std::string brandKey;  // where it comes from
+    };
+    const Setting settings[] = {
+        {"LauncherTitle", name1254, "Name"},         {"RealmListURL", host.text, "Host"},
+        {"LauncherURL", launcherUrl, "LauncherURL"}, {"OptionsURL", optionsUrl, "OptionsURL"},
+        {"RealmURL", realmUrl, "RealmURL"},          {"SupportURL", supportUrl, "SupportURL"},
+    };
+    std::string ini = "[Options]\r\n";
+    for (const Setting& s : settings) ini += std::string(s.key) + "=" + IniValue(s.key, s.value) + "\r\n";
+    for (const Setting& s : settings) {
+        if (platform::ini::FindProfileString(ini, "Options", s.key, "\x01") == s.value) continue;
+        // A default page follows the host.
+        const std::string& from = values.count(s.brandKey) ? s.brandKey : std::string("Host");
+        Fail(values[from].line, from, "the launcher's settings file cannot hold this value as it stands");
+    }
+
     std::filesystem::create_directories(outDir);
     std::ostringstream cmake;
+    const auto text = [&](const std::string& variable, const std::string& value) {
+        cmake << "set(" << variable << " " << CMakeString(value) << ")\n"
+              << "set(" << variable << "_C " << CMakeString(CString(value)) << ")\n";
+    };
+    // The name as written (UTF-8), and in the program's code page.
     cmake << "set(TOLV_BRAND_NAME " << CMakeString(name.text) << ")\n"
           << "set(TOLV_BRAND_NAME_LINE " << name.line << ")\n"
+          << "set(TOLV_BRAND_NAME_UTF8_C " << CMakeString(CString(name.text)) << ")\n"
           << "set(TOLV_BRAND_NAME_C " << CMakeString(CString(name1254)) << ")\n"
           << "set(TOLV_BRAND_NAME_DFM " << CMakeString(DfmString(name1254)) << ")\n"
-          << "set(TOLV_BRAND_SLUG " << CMakeString(platform::FileNamePartOf(name.text)) << ")\n"
-          << "set(TOLV_BRAND_HOST " << CMakeString(host.text) << ")\n"
-          << "set(TOLV_BRAND_LAUNCHER_URL " << CMakeString(launcherUrl) << ")\n"
-          << "set(TOLV_BRAND_OPTIONS_URL " << CMakeString(optionsUrl) << ")\n"
-          << "set(TOLV_BRAND_REALM_URL " << CMakeString(realmUrl) << ")\n"
-          << "set(TOLV_BRAND_SUPPORT_URL " << CMakeString(supportUrl) << ")\n";
+          << "set(TOLV_BRAND_SLUG " << CMakeString(platform::FileNamePartOf(name.text)) << ")\n";
+    text("TOLV_BRAND_HOST", host.text);
+    text("TOLV_BRAND_LAUNCHER_URL", launcherUrl);
+    text("TOLV_BRAND_OPTIONS_URL", optionsUrl);
+    text("TOLV_BRAND_REALM_URL", realmUrl);
+    text("TOLV_BRAND_SUPPORT_URL", supportUrl);
     if (!version.empty()) {
         cmake << "set(TOLV_BRAND_VERSION " << CMakeString(versionText) << ")\n";
         for (int i = 0; i < 4; ++i) cmake << "set(TOLV_BRAND_VERSION_" << i << " " << version[i] << ")\n";
     }
-    // The settings file handed out with the program: the brand's values as
-    // the launcher reads them, 8-bit text with Windows line ends.
-    std::string ini = "[Options]\r\n";
-    ini += "LauncherTitle=" + name1254 + "\r\n";
-    ini += "RealmListURL=" + host.text + "\r\n";
-    ini += "LauncherURL=" + launcherUrl + "\r\n";
-    ini += "OptionsURL=" + optionsUrl + "\r\n";
-    ini += "RealmURL=" + realmUrl + "\r\n";
-    ini += "SupportURL=" + supportUrl + "\r\n";
     WriteFile(outDir / "Launcher.ini", ini);
     WriteFile(outDir / "brand.cmake", cmake.str());
     return 0;
