@@ -103,8 +103,18 @@ check_box() {  # check_box WHAT FLAGS CAPTION TEXT
             not_seen "$1 icon and text"
         fi
     else
-        check "$1" "$(grep '^messagebox' "$journal")" "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$3" "$4")"
+        check "$1" "$(grep '^messagebox' "$journal")" \
+            "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$(journal_text "$3")" "$(journal_text "$4")")"
     fi
+}
+
+# A text as the journal writes it: backslash, tab and line ends escaped.
+journal_text() {  # journal_text TEXT
+    local s=${1//\\/\\\\}
+    s=${s//$'\t'/\\t}
+    s=${s//$'\n'/\\n}
+    s=${s//$'\r'/\\r}
+    printf '%s' "$s"
 }
 
 # A game folder: the launcher (copied, so that its own folder is the game
