@@ -1,10 +1,21 @@
 # Settings shared by the two MinGW-w64 toolchain files; TOLV_MINGW_TRIPLET
 # names the target (i686-w64-mingw32 or x86_64-w64-mingw32).
-# The "posix" flavour of Debian's MinGW-w64 compilers: its libstdc++ has
-# std::mutex and std::thread (through winpthread, linked in statically), which
-# GoogleTest needs; the "win32" flavour lacks them.
-set(CMAKE_C_COMPILER ${TOLV_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TOLV_MINGW_TRIPLET}-g++-posix)
+# TOLV_MINGW_THREADS picks the flavour of Debian's MinGW-w64 compilers:
+# - posix (the default, for the test builds): its libstdc++ has std::mutex and
+#   std::thread through winpthread, linked in statically, which GoogleTest
+#   needs. winpthread brings imports of SuspendThread, GetThreadContext and
+#   SetThreadContext, a set that virus scanners read as code injection.
+# - win32 (the programs handed out, the release presets): no winpthread, so
+#   none of those imports; its libstdc++ lacks std::thread and std::mutex,
+#   which the program does not use (it has one thread).
+set(TOLV_MINGW_THREADS posix CACHE STRING "Thread model of the MinGW-w64 compilers: posix or win32")
+if(NOT TOLV_MINGW_THREADS MATCHES "^(posix|win32)$")
+  message(FATAL_ERROR "TOLV_MINGW_THREADS is '${TOLV_MINGW_THREADS}'; it must be posix or win32")
+endif()
+# The checks that try_compile makes read this file again: the same flavour.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TOLV_MINGW_THREADS)
+set(CMAKE_C_COMPILER ${TOLV_MINGW_TRIPLET}-gcc-${TOLV_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${TOLV_MINGW_TRIPLET}-g++-${TOLV_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${TOLV_MINGW_TRIPLET}-windres)
 set(CMAKE_ASM_NASM_COMPILER nasm)
 
@@ -14,7 +25,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained .exe: libgcc, libstdc++ and winpthread are linked in, so
+# One self-contained .exe: libgcc, libstdc++ (and winpthread) are linked in, so
 # no MinGW DLL has to travel beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # No link time in the PE header, so that the same sources give the same bytes.

@@ -4,6 +4,11 @@ namespace forms {
 
 EInOutError::EInOutError(int errorCode) : Exception(MessageFor(errorCode)), errorCode_(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const std::string& path)
+    : Exception(MessageFor(errorCode) + ": " + path), errorCode_(errorCode), path_(path)
+{
+}
+
 std::string EInOutError::MessageFor(int errorCode)
 {
     switch (errorCode) {

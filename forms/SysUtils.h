@@ -12,17 +12,24 @@ public:
     std::string Message() const { return what(); }
 };
 
-// An input/output failure, carrying the I/O result code.
+// An input/output failure, carrying the I/O result code and, when it is
+// known, the path of the file.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
+    // The message names the file after the code's message, so that a player
+    // told "File access denied: C:\Games\WoW\Data/enGB/realmlist.wtf" knows
+    // which file (and folder) to look at.
+    EInOutError(int errorCode, const std::string& path);
     int ErrorCode() const { return errorCode_; }
+    const std::string& Path() const { return path_; }
 
     // The message for an I/O result code ("File access denied", "I/O error 39").
     static std::string MessageFor(int errorCode);
 
 private:
     int errorCode_;
+    std::string path_;
 };
 
 // A picture whose bytes cannot be read.

@@ -68,7 +68,7 @@ void WriteRealmList(const RealmListTarget& target, const std::string& realmListH
 {
     const int result = platform::Current().ReplaceFileContent(target.path,
                                                               RealmListBytes(realmListHost, target.portal));
-    if (result != platform::ioOk) throw forms::EInOutError(result);
+    if (result != platform::ioOk) throw forms::EInOutError(result, target.path);
 }
 
 }  // namespace launcher

@@ -28,8 +28,8 @@ struct RealmListTarget {
 // which portal.
 RealmListTarget LocateRealmList(const std::string& launcherFolder, const std::string& dataFolder);
 
-// Writes the file. Throws forms::EInOutError when it cannot be written; the
-// old file then stays as it was.
+// Writes the file. Throws forms::EInOutError, whose message names the file,
+// when it cannot be written; the old file then stays as it was.
 void WriteRealmList(const RealmListTarget& target, const std::string& realmListHost);
 
 }  // namespace launcher

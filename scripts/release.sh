@@ -25,6 +25,16 @@
 # Environment: TOLV_DIST_DIR (default dist), TOLV_RELEASE_BUILD_DIR (default
 # build/release), TOLV_LIBJPEG_TURBO_SOURCE (libjpeg-turbo's unpacked source
 # for the Windows builds), JOBS (default 2).
+#
+# Signing: with TOLV_SIGN_CERT and TOLV_SIGN_KEY (a code-signing certificate,
+# with its chain, and its unencrypted private key, both PEM files) the
+# Windows programs are signed with Authenticode (SHA-256, osslsigncode)
+# before they are packed; TOLV_SIGN_TIMESTAMP may name an RFC 3161
+# time-stamping server, which keeps the signature valid after the
+# certificate expires. A signature holds its signing time, so signed
+# archives differ from run to run; without a certificate they stay
+# reproducible, and the Windows README.txt tells players how to get past
+# SmartScreen's warning.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,6 +65,15 @@ if command -v ccache >/dev/null 2>&1; then
     export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
     export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+fi
+sign_cert=${TOLV_SIGN_CERT:-}
+sign_key=${TOLV_SIGN_KEY:-}
+if [ -n "$sign_cert$sign_key" ]; then
+    [ -n "$sign_cert" ] && [ -n "$sign_key" ] || fail "signing needs both TOLV_SIGN_CERT and TOLV_SIGN_KEY"
+    for f in "$sign_cert" "$sign_key"; do
+        [ -f "$f" ] && [ -r "$f" ] || fail "$f: no such certificate or key file (or it cannot be read)"
+    done
+    command -v osslsigncode >/dev/null || fail "signing needs osslsigncode (apt-get install osslsigncode)"
 fi
 jpeg_source=${TOLV_LIBJPEG_TURBO_SOURCE:-$root/build/third_party/libjpeg-turbo-src}
 if [ ! -f "$jpeg_source/jpeglib.h" ]; then
@@ -111,6 +130,19 @@ Support open the server's pages in your web browser.
 
 Launcher.ini holds the server's addresses; you do not need to change it.
 TEXT
+    [ -n "$sign_cert" ] || cat <<TEXT | crlf
+
+The launcher is not signed, so Windows may warn "Windows protected your PC"
+the first time you start it. Click "More info", then "Run anyway".
+TEXT
+}
+
+# Signs a Windows program in place (Authenticode, SHA-256).
+sign_windows_program() {  # sign_windows_program EXE
+    osslsigncode sign -certs "$sign_cert" -key "$sign_key" -h sha256 -n "$display_name Launcher" \
+        ${TOLV_SIGN_TIMESTAMP:+-ts "$TOLV_SIGN_TIMESTAMP"} -in "$1" -out "$1.signed" >"$work/sign.log" 2>&1 ||
+        { cat "$work/sign.log" >&2; fail "signing $1 failed; nothing was written to $dist"; }
+    mv -f "$1.signed" "$1"
 }
 
 linux_readme() {
@@ -177,6 +209,7 @@ for arch in x86 x64; do
     dir=$stage/windows-$arch
     mkdir -p "$dir"
     cp -- "$work/$preset/app/Launcher.exe" "$dir/Launcher.exe"
+    [ -z "$sign_cert" ] || sign_windows_program "$dir/Launcher.exe"
     cp -- "$ini" "$dir/Launcher.ini"
     windows_readme >"$dir/README.txt"
     make_zip "$stage/out/$base-windows-$arch.zip" "$dir" Launcher.exe Launcher.ini README.txt

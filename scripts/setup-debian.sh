@@ -23,6 +23,8 @@ packages=(
   # What the tests call besides: the release archives' reader, the desktop
   # entry checker and GIO's command line
   unzip desktop-file-utils libglib2.0-bin
+  # Authenticode signing of the Windows programs (scripts/release.sh)
+  osslsigncode
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
 )

@@ -113,7 +113,8 @@ TEST_F(RealmListTest, AProtectedFileIsLeftAsItWasAndTheErrorNamesTheCause)
             ADD_FAILURE() << "no error";
         } catch (const forms::EInOutError& e) {
             EXPECT_EQ(e.ErrorCode(), 5);
-            EXPECT_STREQ(e.what(), "File access denied");
+            EXPECT_EQ(e.what(), "File access denied: " + data + "/enGB/realmlist.wtf") << "names the file";
+            EXPECT_EQ(e.Path(), data + "/enGB/realmlist.wtf");
         }
         EXPECT_EQ(os.FileContent(data + "\\enGB\\realmlist.wtf"), "old");
     }
@@ -143,7 +144,7 @@ TEST_F(RealmListTest, WriteFailuresCarryTheirMessages)
             ADD_FAILURE() << c.code;
         } catch (const forms::EInOutError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code);
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message + (": " + data + "/enGB/realmlist.wtf"));
         }
     }
 }
@@ -156,6 +157,7 @@ TEST_F(RealmListTest, AFolderThatMayNotBeWrittenGivesAccessDenied)
         ADD_FAILURE();
     } catch (const forms::EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), 5);
+        EXPECT_EQ(e.what(), "File access denied: " + kFolder + "/realmlist.wtf") << "names the file";
     }
     EXPECT_FALSE(os.Exists(kFolder + "realmlist.wtf"));
 }

@@ -102,7 +102,8 @@ TEST_F(StartupSequenceTest, ARealmListThatCannotBeWrittenEscapesAfterTheTitle)
     }
     EXPECT_EQ(os.FileContent(kFolder + "Data\\enUS\\realmlist.wtf"), "old");
     ASSERT_EQ(ws.messageBoxes.size(), 1u);
-    EXPECT_EQ(ws.messageBoxes[0].text, "File access denied.");
+    EXPECT_EQ(ws.messageBoxes[0].text, "File access denied: " + kFolder + "Data/enUS/realmlist.wtf.")
+        << "the message, the file it is about, a full stop";
     EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik 3.3.5.12340") << "the composed title is the caption";
     EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
     EXPECT_EQ(State.RealmListPath, kFolder + "Data/enUS/realmlist.wtf");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -152,12 +153,40 @@ int WinAtomicFile::Replace(const std::string& path, const std::string& bytes)
         return code;
     }
 
-    if (!::MoveFileExA(temporaryPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
+    if (const DWORD error = RenameOver(temporaryPath, path); error != ERROR_SUCCESS) {
         ::DeleteFileA(temporaryPath.c_str());
         return IoCodeFromError(error);
     }
     return ioOk;
+}
+
+// A virus scanner (or the search indexer, or a backup) opens a file it sees
+// changed for a moment; the rename over it fails until the scanner lets go.
+// The file is the player's to write, so the launcher waits a little, growing
+// pauses for at most a second in all, before it reports the error.
+DWORD WinAtomicFile::RenameOver(const std::string& temporaryPath, const std::string& path)
+{
+    constexpr DWORD kPauses[] = {50, 100, 200, 300, 350};  // milliseconds, one second in all
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (::MoveFileExA(temporaryPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return ERROR_SUCCESS;
+        const DWORD error = ::GetLastError();
+        if (!IsPassingHold(error) || attempt == std::size(kPauses)) return error;
+        ::Sleep(kPauses[attempt]);
+    }
+}
+
+// Windows refuses the rename with a sharing or lock violation when the holder
+// does not share deletion, and with "access denied" when it does (an open
+// file cannot be replaced). Wine says "access denied" in both cases (seen
+// on Wine 8.0: server/fd.c, "can't replace an opened file",
+// https://gitlab.winehq.org/wine/wine/-/blob/wine-8.0/server/fd.c). A
+// lasting refusal is not mistaken for a hold for long: by now the folder
+// took the temporary file and the old file was checked writable, so an
+// "access denied" here is almost always a hold, and otherwise costs a second.
+bool WinAtomicFile::IsPassingHold(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace platform::windows

@@ -25,6 +25,11 @@ private:
     static int WriteTemporary(const std::string& temporaryPath, const std::string& bytes);
     static std::string TemporaryNameFor(const std::string& path, unsigned attempt);
     static void RemoveLeftovers(const std::string& path);
+    // Renames the temporary file over the target, waiting out a short hold
+    // of the target by another program. ERROR_SUCCESS or the last error.
+    static DWORD RenameOver(const std::string& temporaryPath, const std::string& path);
+    // An error that another program's passing hold of the file gives.
+    static bool IsPassingHold(DWORD error);
 };
 
 }  // namespace platform::windows

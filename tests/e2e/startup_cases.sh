@@ -13,6 +13,10 @@
 #                      from a current folder other than DIR, with the test
 #                      journal JOURNAL (an empty file; default
 #                      DIR/journal.log); sets $pid and $journal
+# and may define
+#   launcher_folder DIR  prints the folder DIR as the launcher names its own
+#                        folder, with the final separator (default: the real
+#                        path and "/")
 # and then calls run_startup_cases. Each game folder is $E2E_TMP/game-NAME.
 #
 # For a program without the journal the script sets startup_seen=screen and
@@ -29,6 +33,8 @@
 # What only the journal tells (a box's icon, and its text where the system
 # gives it to no other program; the title before one is composed; the end of
 # the message loop) is then left out, each with a line that says so.
+
+declare -F launcher_folder >/dev/null || launcher_folder() { printf '%s/' "$(realpath "$1")"; }
 
 realm_bytes() {  # realm_bytes HOST PORTAL
     printf 'set realmlist %s\r\nset patchlist %s\r\nset realmlistbn ""\r\nset portal %s\r\n' "$1" "$1" "$2"
@@ -97,8 +103,18 @@ check_box() {  # check_box WHAT FLAGS CAPTION TEXT
             not_seen "$1 icon and text"
         fi
     else
-        check "$1" "$(grep '^messagebox' "$journal")" "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$3" "$4")"
+        check "$1" "$(grep '^messagebox' "$journal")" \
+            "$(printf 'messagebox\t%s\t%s\t%s' "$2" "$(journal_text "$3")" "$(journal_text "$4")")"
     fi
+}
+
+# A text as the journal writes it: backslash, tab and line ends escaped.
+journal_text() {  # journal_text TEXT
+    local s=${1//\\/\\\\}
+    s=${s//$'\t'/\\t}
+    s=${s//$'\n'/\\n}
+    s=${s//$'\r'/\\r}
+    printf '%s' "$s"
 }
 
 # A game folder: the launcher (copied, so that its own folder is the game
@@ -222,7 +238,8 @@ startup_read_only() {
     chmod a-w "$dir/Data/enGB/realmlist.wtf"
     start_launcher "$dir" Launcher
     if wait_box 60; then
-        check_box "read-only: error box" 16 "Tolvendrik 3.3.5.12340" "File access denied."
+        check_box "read-only: error box" 16 "Tolvendrik 3.3.5.12340" \
+            "File access denied: $(launcher_folder "$dir")Data/enGB/realmlist.wtf."
         e2e_answer_box "Tolvendrik 3.3.5.12340"
         wait_shown 30 && check "read-only: the window opens" yes yes ||
             check "read-only: the window opens" no yes

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A brand that is not Tolvendrik, end to end: the release for "Eversong Vale"
 # gives the archives and sums by their names; the Windows programs are PE32
-# and PE32+ importing system DLLs only, with the brand's version resource;
+# and PE32+ to ship (tests/windows/check-pe.sh --shipped), with the brand's
+# version resource;
 # the Linux program from its archive, and the 64-bit Windows program under
 # Wine, each in a game folder without a settings file, write a realm list
 # with the brand's host and show the brand's title; the window shows the
@@ -50,8 +51,8 @@ check_that "the Linux README tells of the desktop entry" grep -q -- "--install-d
 check_that "the Linux program is stripped" sh -c "file '$unpacked/linux/Launcher' | grep -q ', stripped'"
 
 check_pe="$root/tests/windows/check-pe.sh"
-check_that "x86: PE32, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x86/Launcher.exe" pei-i386
-check_that "x64: PE32+, a GUI program importing system DLLs only" "$check_pe" "$unpacked/x64/Launcher.exe" pei-x86-64
+check_that "x86: PE32, a GUI program to ship (manifest, system DLLs only, no thread-context imports)" "$check_pe" --shipped "$unpacked/x86/Launcher.exe" pei-i386
+check_that "x64: PE32+, a GUI program to ship (manifest, system DLLs only, no thread-context imports)" "$check_pe" --shipped "$unpacked/x64/Launcher.exe" pei-x86-64
 for a in x86 x64; do
     exe=$unpacked/$a/Launcher.exe
     check_that "$a: at most 1.5 MB" test "$(stat -c %s "$exe")" -le 1572864

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -258,6 +259,86 @@ TEST(WinAtomicReplace, AFileHeldOpenWithoutSharingStaysWhole)
 
     ::CloseHandle(holder);
     EXPECT_EQ(TempFolder::Read(path), "old");
+}
+
+// Another program (a virus scanner, say) that holds the realm list open
+// without sharing its deletion, from the moment it is made until it lets go
+// `holdMs` later on a thread of its own.
+class PassingHold {
+public:
+    PassingHold(const std::string& path, DWORD holdMs) : holdMs_(holdMs)
+    {
+        file_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+        if (file_ != INVALID_HANDLE_VALUE) thread_ = ::CreateThread(nullptr, 0, &PassingHold::Run, this, 0, nullptr);
+    }
+    ~PassingHold()
+    {
+        if (thread_) {
+            ::WaitForSingleObject(thread_, INFINITE);
+            ::CloseHandle(thread_);
+        }
+    }
+    PassingHold(const PassingHold&) = delete;
+    PassingHold& operator=(const PassingHold&) = delete;
+
+    bool Holds() const { return thread_ != nullptr; }
+    bool LetGo() const { return ::InterlockedCompareExchange(&letGo_, 0, 0) != 0; }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* hold = static_cast<PassingHold*>(self);
+        ::Sleep(hold->holdMs_);
+        ::InterlockedExchange(&hold->letGo_, 1);
+        ::CloseHandle(hold->file_);
+        return 0;
+    }
+
+    DWORD holdMs_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE thread_ = nullptr;
+    mutable LONG letGo_ = 0;
+};
+
+// Windows refuses a rename over a file held without shared deletion with a
+// sharing violation; Wine (8.0) refuses any rename over an open file with
+// "access denied".
+int RefusalOfAHeldFile()
+{
+    const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine ? static_cast<int>(platform::ioAccessDenied) : static_cast<int>(ERROR_SHARING_VIOLATION);
+}
+
+// The rename waits out a short hold of the old file for up to a second, and
+// gives up with the refusal while a longer one still lasts.
+TEST(WinAtomicReplace, ARenameWaitsOutAShortHoldOfTheOldFile)
+{
+    struct Case {
+        DWORD holdMs;
+        int result;
+        const char* content;
+    } cases[] = {
+        {300, platform::ioOk, "new"},
+        {3000, RefusalOfAHeldFile(), "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holdMs);
+        TempFolder folder;
+        const std::string path = folder / "realmlist.wtf";
+        TempFolder::Write(path, "old");
+        PassingHold hold(path, c.holdMs);
+        ASSERT_TRUE(hold.Holds());
+
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(WinPlatform().ReplaceFileContent(path, "new"), c.result);
+        const ULONGLONG took = ::GetTickCount64() - start;
+        if (c.result != platform::ioOk) {
+            EXPECT_FALSE(hold.LetGo()) << "gave up on its own, after " << took << " ms";
+        }
+        std::printf("  a hold of %lu ms: the replace returned after %llu ms\n", c.holdMs, took);
+        EXPECT_EQ(TempFolder::Read(path), c.content);
+    }
 }
 
 // A launcher killed before its rename leaves "<file>.~<process>-<n>.tmp". The

@@ -56,6 +56,8 @@ start_launcher() {  # start_launcher DIR PROGRAM [JOURNAL]
     pid=$E2E_LAST_PID
 }
 
+# The launcher's own folder as it sees it, on Wine's Z: drive.
+launcher_folder() { printf '%s\\' "$(wine_path "$1")"; }
 same_file() { cmp -s "$1" "$2"; }
 journal_has() { grep -Fxq -- "$2" "$1"; }
 same_text_nocase() { [ "${1,,}" = "${2,,}" ] || { echo "  [$1] is not [$2]" >&2; return 1; }; }

@@ -524,7 +524,7 @@ TEST_F(MainFormTest, ARealmListThatCannotBeWrittenIsReportedAndTheWindowStillOpe
     os.AddFile(kFolder + "Data\\enGB\\realmlist.wtf", "old", platform::faReadOnly);
     CreateAndShow();
     ASSERT_EQ(ws.messageBoxes.size(), 1u);
-    EXPECT_EQ(ws.messageBoxes[0].text, "File access denied.");
+    EXPECT_EQ(ws.messageBoxes[0].text, "File access denied: " + kFolder + "Data/enGB/realmlist.wtf.");
     EXPECT_EQ(ws.messageBoxes[0].caption, "Tolvendrik 3.3.5.12340");
     EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
     EXPECT_EQ(os.FileContent(kFolder + "Data\\enGB\\realmlist.wtf"), "old");
