@@ -1,9 +1,7 @@
 // Reads one table of generated settings files twice, with the system's
 // profile functions (GetPrivateProfileStringA) and with our own profile
-// reader, and reports every value in which they differ. The table holds what
-// a settings file can bring: encodings and byte-order marks, line ends,
-// blanks and control characters, quotes, comments, section and key case,
-// repeated sections and keys, long values, NUL bytes and a file over 16 MB.
+// reader, and reports every value in which they differ. The table
+// (ProfileCases.h) holds what a settings file can bring.
 //
 // Usage: ProfileCompare.exe [-v]   (-v also lists every system value)
 // Exit code 0 when all agree.
