@@ -38,8 +38,8 @@ std::string AnsiCharacter(char32_t code)
     }
     char narrow[8];
     BOOL lacking = FALSE;
-    const int size =
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, narrow, sizeof narrow, "?", &lacking);
+    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, narrow, sizeof narrow, "?",
+                                           &lacking);
     if (size <= 0 || lacking) return "?";
     return std::string(narrow, static_cast<std::size_t>(size));
 }

@@ -45,7 +45,10 @@ inline std::string Settings(const std::string& eol)
            "LauncherURL=http://x.example/l" + eol + "OptionsURL=o" + eol + "RealmURL=r" + eol + "SupportURL=s" + eol;
 }
 
-inline std::string Nul(const std::string& before, const std::string& after) { return before + std::string(1, '\0') + after; }
+inline std::string Nul(const std::string& before, const std::string& after)
+{
+    return before + std::string(1, '\0') + after;
+}
 
 inline std::vector<ProfileCase> ProfileCases()
 {
@@ -58,11 +61,18 @@ inline std::vector<ProfileCase> ProfileCases()
         {"utf8_without_bom_non_ascii", "[Options]\nLauncherTitle=caf\xC3\xA9\n"},
         // A Turkish title as each editor saves it: UTF-8 with and without the
         // mark, UTF-16, the Turkish code page, and a hand-edited mix of the two.
-        {"turkish_utf8", "[Options]\r\nLauncherTitle=\xC5\x9E" "afak Diyar\xC4\xB1\r\nRealmListURL=r\r\n"},
-        {"turkish_utf8_bom", kUtf8Bom + "[Options]\r\nLauncherTitle=\xC5\x9E" "afak Diyar\xC4\xB1\r\nRealmListURL=r\r\n"},
+        {"turkish_utf8",
+         "[Options]\r\nLauncherTitle=\xC5\x9E"
+         "afak Diyar\xC4\xB1\r\nRealmListURL=r\r\n"},
+        {"turkish_utf8_bom", kUtf8Bom + "[Options]\r\nLauncherTitle=\xC5\x9E"
+                                        "afak Diyar\xC4\xB1\r\nRealmListURL=r\r\n"},
         {"turkish_utf16le_bom", kUtf16LeBom + Utf16(u"[Options]\r\nLauncherTitle=\u015Eafak Diyar\u0131\r\n", false)},
-        {"turkish_cp1254", "[Options]\r\nLauncherTitle=\xDE" "afak Diyar\xFD\r\n"},
-        {"turkish_mixed", "[Options]\r\nLauncherTitle=\xDE" "afak Diyar\xC4\xB1\r\n"},
+        {"turkish_cp1254",
+         "[Options]\r\nLauncherTitle=\xDE"
+         "afak Diyar\xFD\r\n"},
+        {"turkish_mixed",
+         "[Options]\r\nLauncherTitle=\xDE"
+         "afak Diyar\xC4\xB1\r\n"},
         {"utf8_beyond_the_code_page", "[Options]\r\nLauncherTitle=\xE6\x97\xA5 \xF0\x9F\x98\x80 \xE2\x88\x95\r\n"},
         {"utf16le_bom", kUtf16LeBom + Utf16(Widened(Settings("\r\n")), false)},
         {"utf16le_bom_lf", kUtf16LeBom + Utf16(Widened(Settings("\n")), false)},

@@ -18,7 +18,6 @@ namespace {
 
 using namespace tolv_test;
 
-
 // Our reader hands out the values of a UTF-8 or UTF-16 file in UTF-8, the
 // launcher's encoding on Linux; the system hands out the ANSI code page.
 bool HasByteOrderMark(const std::string& bytes)
