@@ -221,29 +221,29 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian)
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::string FallbackValue(std::string_view fallback)
+ProfileValue FallbackValue(std::string_view fallback)
 {
     // The system strips trailing blanks, but never the first character.
     while (fallback.size() > 1 && fallback.back() == ' ') fallback.remove_suffix(1);
-    return Copied(fallback);
+    return {Copied(fallback), ProfileSource::Fallback};
 }
 
-std::string FindIn8BitText(std::string_view text, std::string_view section, std::string_view key,
-                           std::string_view fallback)
+ProfileValue FindIn8BitText(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view fallback)
 {
     const auto found = FindKey<char>(text, Trimmed(section), Trimmed(key));
     if (!found || !found->value) return FallbackValue(fallback);
-    return Copied(*found->value);
+    return {Copied(*found->value), ProfileSource::FileBytes};
 }
 
-std::string FindInUtf16Text(std::u16string_view text, std::string_view section, std::string_view key,
-                            std::string_view fallback)
+ProfileValue FindInUtf16Text(std::u16string_view text, std::string_view section, std::string_view key,
+                             std::string_view fallback)
 {
     const std::u16string wideSection = Utf8ToUtf16(Trimmed(section));
     const std::u16string wideKey = Utf8ToUtf16(Trimmed(key));
     const auto found = FindKey<char16_t>(text, wideSection, wideKey);
     if (!found || !found->value) return FallbackValue(fallback);
-    return Utf16ToUtf8(Copied(*found->value));
+    return {Utf16ToUtf8(Copied(*found->value)), ProfileSource::Utf8};
 }
 
 // --- Files -------------------------------------------------------------------
@@ -289,7 +289,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 
 }  // namespace
 
-std::string FindProfileString(std::string_view bytes, std::string_view section, std::string_view key,
+ProfileValue FindProfileValue(std::string_view bytes, std::string_view section, std::string_view key,
                               std::string_view fallback)
 {
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
@@ -301,12 +301,24 @@ std::string FindProfileString(std::string_view bytes, std::string_view section, 
     return FindIn8BitText(bytes, section, key, fallback);
 }
 
-std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+std::string FindProfileString(std::string_view bytes, std::string_view section, std::string_view key,
+                              std::string_view fallback)
+{
+    return FindProfileValue(bytes, section, key, fallback).text;
+}
+
+ProfileValue ReadProfileValue(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view fallback)
 {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return FallbackValue(fallback);
-    return FindProfileString(bytes, section, key, fallback);
+    return FindProfileValue(bytes, section, key, fallback);
+}
+
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback)
+{
+    return ReadProfileValue(path, section, key, fallback).text;
 }
 
 }  // namespace platform::ini

@@ -1,6 +1,9 @@
-// Reading of profile (INI) files the way the launcher's settings are read on
-// Windows, for systems that have no profile functions of their own. Every
-// rule below was measured against the system's own GetPrivateProfileStringA.
+// Reading of profile (INI) files: the one reader of the launcher's settings
+// on every system, so that one file means the same everywhere. Its rules
+// were measured against Windows' own GetPrivateProfileStringA, which the
+// launcher no longer calls: that function reads a UTF-8 file without a
+// byte-order mark in the ANSI code page, and Windows 10 was reported to lose
+// the first section of one with the mark.
 //
 // - Encoding: a file that starts with the UTF-8 byte-order mark is UTF-8, one
 //   that starts with FF FE (FE FF) is UTF-16 little (big) endian; the mark is
@@ -41,14 +44,31 @@ namespace platform::ini {
 inline constexpr std::size_t kValueBufferSize = 2048;
 inline constexpr std::size_t kMaxValueLength = kValueBufferSize - 1;
 
+// Where a value came from, which says how its bytes are to be read.
+enum class ProfileSource {
+    Fallback,   // the caller's fallback: already in the caller's encoding
+    Utf8,       // a file with a byte-order mark: well-formed UTF-8
+    FileBytes,  // a file without one: its bytes as they stand (UTF-8, a code
+                // page, or both)
+};
+
+struct ProfileValue {
+    std::string text;
+    ProfileSource source = ProfileSource::Fallback;
+};
+
 // The value of `key` in `section` of the profile file content `bytes` (byte
 // order mark included), or `fallback`.
+ProfileValue FindProfileValue(std::string_view bytes, std::string_view section, std::string_view key,
+                              std::string_view fallback);
 std::string FindProfileString(std::string_view bytes, std::string_view section, std::string_view key,
                               std::string_view fallback);
 
 // The same for the file at `path`. Only a regular file is read, and opening
 // it never waits (a pipe or a device of that name counts as no file); a file
 // that cannot be read gives `fallback`.
+ProfileValue ReadProfileValue(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view fallback);
 std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view fallback);
 

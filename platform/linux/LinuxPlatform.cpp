@@ -148,7 +148,12 @@ std::vector<DirectoryEntry> LinuxPlatform::ListCurrentDirectory()
 std::string LinuxPlatform::ReadProfileString(const std::string& section, const std::string& key,
                                              const std::string& fallback, const std::string& path)
 {
-    return ini::ReadProfileString(ResolvePathIgnoringCase(path), section, key, fallback);
+    // The reader every system shares. Its values are the launcher's texts
+    // here as they stand: UTF-8 from a file with a byte-order mark, the
+    // file's own bytes otherwise, which the window reads as UTF-8 where they
+    // are well-formed and in the Windows code page where not
+    // (platform/common/LauncherText.h).
+    return ini::ReadProfileValue(ResolvePathIgnoringCase(path), section, key, fallback).text;
 }
 
 int LinuxPlatform::ReplaceFileContent(const std::string& path, const std::string& bytes)

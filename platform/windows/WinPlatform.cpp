@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <functional>
 #include <vector>
 
 #include "platform/common/PeVersionResource.h"
+#include "platform/common/ProfileReader.h"
+#include "platform/common/Utf8.h"
 #include "platform/windows/WinAtomicFile.h"
 #include "platform/windows/WinHandle.h"
 #include "platform/windows/WinNamedMutex.h"
@@ -19,9 +22,57 @@ namespace platform::windows {
 
 namespace {
 
-// The ANSI profile call reads values into a buffer of this many characters,
-// terminating zero included.
-constexpr DWORD kProfileValueBuffer = 2048;
+// The character `code` in the ANSI code page: '?' where the page has none.
+// No "best fit": the system would turn characters the page lacks into look-
+// alikes (a full-width solidus into '/'), which changes what an address says.
+std::string AnsiCharacter(char32_t code)
+{
+    wchar_t wide[2];
+    int units = 1;
+    if (code >= 0x10000) {
+        wide[0] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+        wide[1] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        units = 2;
+    } else {
+        wide[0] = static_cast<wchar_t>(code);
+    }
+    char narrow[8];
+    BOOL lacking = FALSE;
+    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, narrow, sizeof narrow, "?",
+                                           &lacking);
+    if (size <= 0 || lacking) return "?";
+    return std::string(narrow, static_cast<std::size_t>(size));
+}
+
+// A settings value as the launcher's texts are on Windows: 8-bit, in the
+// system's ANSI code page (the title goes to SetWindowTextA, the addresses
+// to ShellExecuteA). The Linux program reads a value character by character,
+// a well-formed UTF-8 sequence as UTF-8 and any other byte in the code page;
+// so here each UTF-8 sequence becomes its character in the ANSI code page,
+// and any other byte already is one and stays. A file saved in the ANSI code
+// page thus reads as it always did, one saved in UTF-8 (with or without a
+// byte-order mark) gives the same characters as on Linux where the code page
+// has them.
+std::string AnsiFromSettingsText(std::string_view text)
+{
+    // With UTF-8 as the ANSI code page (a Windows 10 option) the text is
+    // already what the launcher uses.
+    if (::GetACP() == CP_UTF8) return std::string(text);
+    std::string ansi;
+    ansi.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t code = 0;
+        const std::size_t used = utf8::DecodeOne(text.substr(at), code);
+        if (used <= 1) {
+            ansi += text[at];  // ASCII, or a byte of the code page
+            ++at;
+            continue;
+        }
+        ansi += AnsiCharacter(code);
+        at += used;
+    }
+    return ansi;
+}
 
 // The system's text for an error code, without the line break it ends in.
 // The one insert that process errors use, %1 ("%1 is not a valid Win32
@@ -138,11 +189,12 @@ std::vector<DirectoryEntry> WinPlatform::ListCurrentDirectory()
 std::string WinPlatform::ReadProfileString(const std::string& section, const std::string& key,
                                            const std::string& fallback, const std::string& path)
 {
-    std::string buffer(kProfileValueBuffer, '\0');
-    const DWORD length = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
-                                                    kProfileValueBuffer, path.c_str());
-    buffer.resize(length);
-    return buffer;
+    // The program's own reader, as on Linux: the system's profile functions
+    // read a UTF-8 file without a byte-order mark in the ANSI code page.
+    // The fallback is the launcher's own text and stays as it is.
+    const ini::ProfileValue value = ini::ReadProfileValue(path, section, key, fallback);
+    if (value.source == ini::ProfileSource::Fallback) return value.text;
+    return AnsiFromSettingsText(value.text);
 }
 
 int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& bytes)

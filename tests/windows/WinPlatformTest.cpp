@@ -170,6 +170,42 @@ TEST(WinPlatformProfile, ReadsValuesWithTheProfileRules)
     EXPECT_EQ(system.ReadProfileString("Options", "LauncherTitle", "fallback", folder / "None.ini"), "fallback");
 }
 
+// The launcher's texts are in the ANSI code page on Windows: a file's UTF-8
+// becomes that page ('?' where it has no such character), a byte that is no
+// UTF-8 stays as the page's character it always was, and the launcher's own
+// fallback is never converted, even where its bytes would read as UTF-8.
+TEST(WinPlatformProfile, GivesTheFilesCharactersInTheAnsiCodePage)
+{
+    if (::GetACP() != 1252 && ::GetACP() != 1254) GTEST_SKIP() << "code page " << ::GetACP();
+    TempFolder folder;
+    const std::string body =
+        "[Options]\r\nUtf8=caf\xC3\xA9\r\nAnsi=caf\xE9\r\nMixed=\xE9t\xC3\xA9\r\n"
+        "Beyond=\xE6\x97\xA5!\r\n";
+    const std::string plain = folder / "Plain.ini";
+    const std::string marked = folder / "Marked.ini";
+    TempFolder::Write(plain, body);
+    TempFolder::Write(marked, "\xEF\xBB\xBF" + body);
+    WinPlatform system;
+
+    // A file with the mark is UTF-8 throughout: a lone E9 there is no character.
+    struct Case {
+        const char* key;
+        std::string plain;
+        std::string marked;
+    } cases[] = {
+        {"Utf8", "caf\xE9", "caf\xE9"},
+        {"Ansi", "caf\xE9", "caf?"},
+        {"Mixed", "\xE9t\xE9", "?t\xE9"},
+        {"Beyond", "?!", "?!"},
+        {"Missing", "fall\xC3\xA9", "fall\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(system.ReadProfileString("Options", c.key, "fall\xC3\xA9", plain), c.plain);
+        EXPECT_EQ(system.ReadProfileString("Options", c.key, "fall\xC3\xA9", marked), c.marked);
+    }
+}
+
 // --- Atomic replacement of a file ---------------------------------------------
 
 TEST(WinAtomicReplace, WritesNewFilesAndReplacesOldOnesWhole)

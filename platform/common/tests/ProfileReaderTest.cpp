@@ -177,6 +177,36 @@ TEST_P(ProfileLookup, FindsTheValueAsWindowsWould)
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileLookup, ::testing::ValuesIn(LookupCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Where a value came from decides how a system reads its bytes: Windows
+// turns a file's UTF-8 into its ANSI code page but leaves the launcher's own
+// fallback as it is. A key present with an empty value is the file's.
+TEST(ProfileLookupSource, TellsTheFilesValuesFromTheFallback)
+{
+    const std::string body = "[Options]\nTitle=caf\xC3\xA9\nEmpty=\nBare\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        ProfileSource source;
+        std::string value;
+    } cases[] = {
+        {"file bytes without a mark", body, "Title", ProfileSource::FileBytes, "caf\xC3\xA9"},
+        {"an empty value is the file's", body, "Empty", ProfileSource::FileBytes, ""},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF" + body, "Title", ProfileSource::Utf8, "caf\xC3\xA9"},
+        {"UTF-16 with the mark", Utf16("[Options]\r\nTitle=caf\xE9\r\n", false), "Title", ProfileSource::Utf8,
+         "caf\xC3\xA9"},
+        {"missing key", body, "Missing", ProfileSource::Fallback, "d\xFD"},
+        {"key without '='", body, "Bare", ProfileSource::Fallback, "d\xFD"},
+        {"missing key with the mark", "\xEF\xBB\xBF" + body, "Missing", ProfileSource::Fallback, "d\xFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProfileValue found = FindProfileValue(c.text, "Options", c.key, "d\xFD");
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(found.text, c.value);
+    }
+}
+
 // The six settings of the launcher in one realistic file, as a server owner
 // writes it on Windows.
 TEST(ProfileLookupFile, ReadsEverySettingOfARealisticFile)
