@@ -10,6 +10,7 @@
 
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
+#include "launcher/Settings.h"
 #include "launcher/StartupSequence.h"
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
@@ -21,7 +22,6 @@
 #ifndef _WIN32
 #include "Brand.h"
 #include "launcher/CommandLine.h"
-#include "launcher/Settings.h"
 #include "platform/linux/DesktopEntry.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
@@ -97,6 +97,21 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
 }  // namespace
 #endif
 
+namespace {
+
+// The browser control reads its engine mode as it loads, with the main
+// window's news panel: the mode is chosen before the window is made.
+void SelectBrowserMode()
+{
+    auto& os = platform::Current();
+    const std::string program = os.ModuleFileName();
+    const std::string fileName = launcher::ProgramFileNameOf(program);
+    if (launcher::ReadBrowserEmulation(launcher::LauncherFolderOf(program), fileName))
+        os.SelectNewestBrowserMode(fileName);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     auto system = platform::CreateSystemPlatform();
@@ -132,6 +147,7 @@ int main(int argc, char** argv)
             return 1;
         }
         application.SetTitle(launcher::kApplicationTitle);
+        SelectBrowserMode();
         application.CreateForm(ui::frmMain);
         application.Run();
     }  // the application destroys the main window with its components
