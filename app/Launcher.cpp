@@ -11,6 +11,7 @@
 
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
+#include "launcher/Settings.h"
 #include "launcher/StartupSequence.h"
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
@@ -22,7 +23,6 @@
 #ifndef _WIN32
 #include "Brand.h"
 #include "launcher/CommandLine.h"
-#include "launcher/Settings.h"
 #include "platform/linux/DesktopEntry.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
@@ -145,6 +145,21 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
 }  // namespace
 #endif
 
+namespace {
+
+// The browser control reads its engine mode as it loads, with the main
+// window's news panel: the mode is chosen before the window is made.
+void SelectBrowserMode()
+{
+    auto& os = platform::Current();
+    const std::string program = os.ModuleFileName();
+    const std::string fileName = launcher::ProgramFileNameOf(program);
+    if (launcher::ReadBrowserEmulation(launcher::LauncherFolderOf(program), fileName))
+        os.SelectNewestBrowserMode(fileName);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     auto system = platform::CreateSystemPlatform();
@@ -180,6 +195,7 @@ int main(int argc, char** argv)
             return 1;
         }
         application.SetTitle(launcher::kApplicationTitle);
+        SelectBrowserMode();
         application.CreateForm(ui::frmMain);
 #ifndef _WIN32
         const MovedEntryFollower movedEntry;

@@ -138,12 +138,12 @@ void TForm::PlaceOnFirstShow()
     if (placed_) return;
     placed_ = true;
     if (position_ != poDesktopCenter && position_ != poScreenCenter) return;
-    // Centred on the rectangle spanning every monitor; its own origin is not
-    // added, and a desktop smaller than the window puts the edge at 0.
-    int desktopWidth = 0, desktopHeight = 0;
-    platform::CurrentWindowSystem().VirtualScreenSize(desktopWidth, desktopHeight);
-    const int left = std::max(0, (desktopWidth - Width()) / 2);
-    const int top = std::max(0, (desktopHeight - Height()) / 2);
+    // Centred on one monitor's work area, the one the user is looking at; a
+    // work area smaller than the window puts the window's top left corner
+    // (the title strip, where the user drags it) at the area's own.
+    const platform::Rect area = platform::CurrentWindowSystem().WorkAreaForNewWindow();
+    const int left = area.left + std::max(0, (area.Width() - Width()) / 2);
+    const int top = area.top + std::max(0, (area.Height() - Height()) / 2);
     TWinControl::SetBounds(left, top, Width(), Height());
 }
 

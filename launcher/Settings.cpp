@@ -74,4 +74,12 @@ bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string
     return os.ReadProfileString(kLinuxSection, "Compositing", "", path) == "1";
 }
 
+bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& programFileName)
+{
+    auto& os = platform::Current();
+    const std::string path = SettingsFilePath(launcherFolder, programFileName);
+    if (!IsSettingsFile(os, path)) return true;
+    return os.ReadProfileString(kSection, "BrowserEmulation", "", path) != "0";
+}
+
 }  // namespace launcher

@@ -40,4 +40,10 @@ platform::GameLaunchOptions ReadLaunchOptions(const std::string& launcherFolder,
 // off.
 bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string& programFileName);
 
+// The key "BrowserEmulation" of the section "Options": "0" leaves the
+// system's browser control in the engine mode the user's registry gives it;
+// anything else, or no settings file, lets the launcher select the newest
+// mode for its own program (Windows; other systems have only one).
+bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& programFileName);
+
 }  // namespace launcher

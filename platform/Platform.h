@@ -201,6 +201,10 @@ public:
     // result (greater than 32 on success).
     virtual int ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                                  int showCommand) = 0;
+    // Before the first browser view: the system's browser control renders
+    // the pages of the program `programFileName` (its own file name) in its
+    // newest engine mode. Systems whose engine has only one mode do nothing.
+    virtual void SelectNewestBrowserMode(const std::string& programFileName) { (void)programFileName; }
 
     // --- Single instance ---------------------------------------------------
 

@@ -165,6 +165,11 @@ public:
     // Width and height of the virtual screen, the rectangle spanning every
     // monitor.
     virtual void VirtualScreenSize(int& width, int& height) = 0;
+    // Where a new window is centred: the work area (less task bars and docks)
+    // of the monitor under the mouse pointer, or of the primary monitor when
+    // the pointer's place is unknown. One monitor's, never a rectangle across
+    // two, whose seam would cut the window.
+    virtual Rect WorkAreaForNewWindow() = 0;
 
     // A modal message box with Windows' MB_* flags; returns the button id.
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;

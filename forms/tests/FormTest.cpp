@@ -110,17 +110,19 @@ TEST_F(FormTest, FirstShowRunsTheShowHandlerThenPlacesThenShowsPainted)
 {
     struct Case {
         const char* what;
-        int screenWidth, screenHeight;
+        platform::Rect workArea;
         int left, top;
     };
     const Case cases[] = {
-        {"single 1920 x 1080", 1920, 1080, 557, 223},        {"two monitors side by side", 3840, 1080, 1517, 223},
-        {"desktop smaller than the window", 800, 600, 0, 0}, {"one pixel wider", 807, 634, 0, 0},
-        {"odd difference rounds down", 809, 636, 1, 1},
+        {"single 1920 x 1080", {0, 0, 1920, 1080}, 557, 223},
+        {"a work area away from the origin", {1920, 40, 3840, 1080}, 2477, 243},
+        {"left of the origin", {-1280, 0, 0, 1024}, -1043, 195},
+        {"work area smaller than the window", {10, 20, 810, 620}, 10, 20},
+        {"one pixel wider", {0, 0, 807, 634}, 0, 0},
+        {"odd difference rounds down", {0, 0, 809, 636}, 1, 1},
     };
     for (const Case& c : cases) {
-        app.windows.screenWidth = c.screenWidth;
-        app.windows.screenHeight = c.screenHeight;
+        app.windows.monitors = {{c.workArea, c.workArea}};
         testing::TestForm form(806, 633);
         form.SetBounds(217, 147, 806, 633);
         form.SetPosition(poDesktopCenter);

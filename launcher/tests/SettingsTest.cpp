@@ -118,5 +118,22 @@ TEST_F(SettingsTest, OnlyCompositingOneTurnsTheBrowsersCompositingOn)
     EXPECT_EQ(os.profileReads.back(), ini + "|Linux|Compositing");
 }
 
+TEST_F(SettingsTest, OnlyBrowserEmulationZeroLeavesTheEngineModeAlone)
+{
+    EXPECT_TRUE(ReadBrowserEmulation(kFolder, "Launcher.exe")) << "on without a settings file";
+    const std::string ini = kFolder + "Launcher.ini";
+    os.AddFile(ini);
+    EXPECT_TRUE(ReadBrowserEmulation(kFolder, "Launcher.exe")) << "on without the key";
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"0", false}, {"1", true}, {"", true}, {"no", true}, {"00", true}};
+    for (const auto& c : cases) {
+        os.SetProfileValue(ini, "Options", "BrowserEmulation", c.value);
+        EXPECT_EQ(ReadBrowserEmulation(kFolder, "Launcher.exe"), c.on) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(os.profileReads.back(), ini + "|Options|BrowserEmulation");
+}
+
 }  // namespace
 }  // namespace launcher

@@ -113,6 +113,8 @@ std::unique_ptr<NativeWindow> JournalingWindowSystem::CreateMainWindow(int width
 
 void JournalingWindowSystem::VirtualScreenSize(int& width, int& height) { inner_.VirtualScreenSize(width, height); }
 
+Rect JournalingWindowSystem::WorkAreaForNewWindow() { return inner_.WorkAreaForNewWindow(); }
+
 // Written before the box: a test waits for the line while the box is up.
 int JournalingWindowSystem::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {

@@ -46,6 +46,7 @@ public:
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) override;
     void VirtualScreenSize(int& width, int& height) override;
+    Rect WorkAreaForNewWindow() override;
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void RunMessageLoop(const std::function<void()>& idle) override;
     void PostQuit() override;

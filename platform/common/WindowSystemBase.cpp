@@ -49,6 +49,12 @@ void WindowSystemBase::VirtualScreenSize(int& width, int& height)
     VirtualScreenSizeImpl(width, height);
 }
 
+Rect WindowSystemBase::WorkAreaForNewWindow()
+{
+    EnsureInitialized();
+    return WorkAreaForNewWindowImpl();
+}
+
 int WindowSystemBase::ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     EnsureInitialized();

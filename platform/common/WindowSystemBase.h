@@ -32,6 +32,7 @@ public:
     std::unique_ptr<NativeWindow> CreateMainWindow(int width, int height, SurfaceView surface,
                                                    WindowEvents& events) final;
     void VirtualScreenSize(int& width, int& height) final;
+    Rect WorkAreaForNewWindow() final;
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) final;
     // An exception that escapes an event handler ends the loop and comes out
     // of RunMessageLoop (or ProcessPendingMessages) once the system has
@@ -66,6 +67,7 @@ private:
     virtual std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                                WindowEvents& events) = 0;
     virtual void VirtualScreenSizeImpl(int& width, int& height) = 0;
+    virtual Rect WorkAreaForNewWindowImpl() = 0;
     virtual int ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags) = 0;
     // Handles the next queued message; false when none is queued (or the
     // system's quit message was taken).

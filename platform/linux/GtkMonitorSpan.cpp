@@ -25,3 +25,22 @@ ScreenSize SpanOfMonitors(const std::vector<Rect>& monitors)
 }
 
 }  // namespace platform::linux_gtk
+
+namespace platform::linux_gtk {
+
+Rect WorkAreaForNewWindow(const std::vector<MonitorArea>& monitors, bool pointerKnown, int x, int y)
+{
+    const MonitorArea* chosen = nullptr;
+    for (const MonitorArea& monitor : monitors) {
+        if (monitor.bounds.Empty()) continue;
+        if (pointerKnown && monitor.bounds.Contains(x, y)) {
+            chosen = &monitor;
+            break;
+        }
+        if (chosen == nullptr || (monitor.primary && !chosen->primary)) chosen = &monitor;
+    }
+    if (chosen == nullptr) return {};
+    return chosen->workArea.Empty() ? chosen->bounds : chosen->workArea;
+}
+
+}  // namespace platform::linux_gtk

@@ -164,6 +164,33 @@ void GtkWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
     height = span.height;
 }
 
+Rect GtkWindowSystem::WorkAreaForNewWindowImpl()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    std::vector<MonitorArea> monitors;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle g, w;
+        gdk_monitor_get_geometry(monitor, &g);
+        gdk_monitor_get_workarea(monitor, &w);
+        monitors.push_back(
+            {{g.x, g.y, g.x + g.width, g.y + g.height}, {w.x, w.y, w.x + w.width, w.y + w.height}, monitor == primary});
+    }
+    bool pointerKnown = false;
+    int x = 0, y = 0;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            pointerKnown = true;
+        }
+    }
+    const Rect area = linux_gtk::WorkAreaForNewWindow(monitors, pointerKnown, x, y);
+    if (!area.Empty()) return area;
+    const ScreenSize screen = WholeXScreen(display);
+    return {0, 0, screen.width, screen.height};
+}
+
 int GtkWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags)
 {
     LoadDesktopTheme();

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                        WindowEvents& events) override;
     void VirtualScreenSizeImpl(int& width, int& height) override;
+    Rect WorkAreaForNewWindowImpl() override;
     int ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags) override;
     bool DispatchNextImpl() override;
     void WaitForMessageImpl() override;

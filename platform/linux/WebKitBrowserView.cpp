@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/common/EmptyPanelColour.h"
 #include "platform/linux/GtkDesktopTheme.h"
 #include "platform/linux/WebKitLibrary.h"
 
@@ -33,10 +34,10 @@ private:
 };
 
 // The background the view shows until a page has arrived, and keeps when the
-// page cannot be loaded: dark like the frame around the panel, so that an
-// unreachable server leaves a quiet empty panel rather than a white block.
-// Whole steps of 1/255, so that the engine and cairo round it alike.
-constexpr GdkRGBA kEmptyPanelColour{15 / 255.0, 13 / 255.0, 10 / 255.0, 1.0};
+// page cannot be loaded (platform/common/EmptyPanelColour.h). Whole steps of
+// 1/255, so that the engine and cairo round it alike.
+constexpr GdkRGBA kEmptyPanelColour{platform::kEmptyPanelColour.red / 255.0, platform::kEmptyPanelColour.green / 255.0,
+                                    platform::kEmptyPanelColour.blue / 255.0, 1.0};
 // Pages that set no background of their own expect white beneath them.
 constexpr GdkRGBA kPageDefaultColour{1.0, 1.0, 1.0, 1.0};
 

@@ -94,6 +94,13 @@ public:
     std::function<void()> firstPainted;      // a test calls it to play the first frame
 };
 
+// A monitor of the fake desktop: its whole rectangle and its work area (less
+// task bars and docks), in desktop coordinates.
+struct FakeMonitor {
+    Rect bounds;
+    Rect workArea;
+};
+
 struct RecordedMessageBox {
     std::string text;
     std::string caption;
@@ -126,6 +133,16 @@ public:
     {
         width = screenWidth;
         height = screenHeight;
+    }
+
+    // The work area of the monitor under the pointer, else the primary's (the
+    // first), as the real systems choose.
+    Rect WorkAreaForNewWindow() override
+    {
+        if (monitors.empty()) return {};
+        for (const FakeMonitor& monitor : monitors)
+            if (pointerKnown && monitor.bounds.Contains(pointerX, pointerY)) return monitor.workArea;
+        return monitors.front().workArea;
     }
 
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) override
@@ -183,6 +200,11 @@ public:
     FakeNativeWindow* LastWindow() const { return windows.empty() ? nullptr : windows.back(); }
 
     int screenWidth = 1920, screenHeight = 1080;
+    // One 1920 x 1080 monitor with a task bar of 40 pixels at its bottom,
+    // and no pointer.
+    std::vector<FakeMonitor> monitors{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+    bool pointerKnown = false;
+    int pointerX = 0, pointerY = 0;
     int initializeCalls = 0, minimizeCalls = 0, bringToFrontCalls = 0, loopRuns = 0, quitPosted = 0;
     bool startsMinimized = false;
     std::function<void()> onRestored;

@@ -29,6 +29,26 @@ const wchar_t* TextOf(VARIANT* argument)
     return nullptr;
 }
 
+// The identity of a COM object: its IUnknown, which every interface of it
+// gives alike. Released at once; only compared.
+IUnknown* IdentityOf(IUnknown* object)
+{
+    if (object == nullptr) return nullptr;
+    IUnknown* identity = nullptr;
+    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return nullptr;
+    identity->Release();
+    return identity;
+}
+
+IUnknown* ObjectOf(VARIANT* argument)
+{
+    if (argument == nullptr) return nullptr;
+    if (argument->vt == (VT_BYREF | VT_VARIANT) && argument->pvarVal != nullptr) argument = argument->pvarVal;
+    if (argument->vt == VT_DISPATCH) return argument->pdispVal;
+    if (argument->vt == VT_UNKNOWN) return argument->punkVal;
+    return nullptr;
+}
+
 void SetCancel(VARIANT* argument)
 {
     if (argument != nullptr && argument->vt == (VT_BYREF | VT_BOOL) && argument->pboolVal != nullptr)
@@ -40,6 +60,12 @@ void SetCancel(VARIANT* argument)
 WinBrowserEventSink::WinBrowserEventSink(BrowserEvents& events, std::function<ULONGLONG()> clock)
     : events_(events), clock_(clock ? std::move(clock) : std::function<ULONGLONG()>([] { return ::GetTickCount64(); }))
 {
+}
+
+void WinBrowserEventSink::WhenTopDocumentCompletes(IUnknown* top, std::function<void()> completed)
+{
+    top_ = IdentityOf(top);
+    topCompleted_ = std::move(completed);
 }
 
 void WinBrowserEventSink::NoteUserInput()
@@ -108,6 +134,7 @@ HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, W
         case DISPID_BEFORENAVIGATE2: BeforeNavigate2Event(*parameters); break;
         case DISPID_NEWWINDOW2: NewWindow2Event(*parameters); break;
         case DISPID_NEWWINDOW3: NewWindow3Event(*parameters); break;
+        case DISPID_DOCUMENTCOMPLETE: DocumentCompleteEvent(*parameters); break;
         default: break;
         }
     });
@@ -137,6 +164,15 @@ void WinBrowserEventSink::NewWindow3Event(DISPPARAMS& parameters)
     SetCancel(Argument(parameters, 3));
     const std::string url = NarrowText(TextOf(Argument(parameters, 0)));
     if (!url.empty()) events_.BrowserBeforeNavigate(url, UserGesture());
+}
+
+// DocumentComplete(pDisp, URL): once for each frame and last for the control
+// itself, whose pDisp is the control.
+void WinBrowserEventSink::DocumentCompleteEvent(DISPPARAMS& parameters)
+{
+    if (parameters.cArgs < 2 || top_ == nullptr || !topCompleted_) return;
+    if (IdentityOf(ObjectOf(Argument(parameters, 1))) != top_) return;
+    topCompleted_();
 }
 
 }  // namespace platform::windows

@@ -1,6 +1,7 @@
 // The event sink of the system's WebBrowser control: an IDispatch connected
 // to DWebBrowserEvents2. It hands the before-navigate event to BrowserEvents
-// (and cancels when asked) and stops every new window: the panel's rule is
+// (and cancels when asked), tells the view when the control's own document
+// (not a frame's) has completed, and stops every new window: the panel's rule is
 // that nothing opens inside the launcher except its own page, so a link that
 // asks for a new window is cancelled and its address goes through the same
 // rule as any later navigation.
@@ -32,6 +33,11 @@ public:
     // the control may still hold the sink).
     void Detach() { attached_ = false; }
 
+    // Runs `completed` at each DocumentComplete of `top`, the control itself
+    // (the events of its frames name the frame instead). `top` is compared
+    // by its identity and not held: the control outlives the sink's use.
+    void WhenTopDocumentCompletes(IUnknown* top, std::function<void()> completed);
+
     // A mouse button or key went down in the control: navigations within
     // kGestureMilliseconds after it report a user's gesture.
     void NoteUserInput();
@@ -56,6 +62,7 @@ private:
     void BeforeNavigate2Event(DISPPARAMS& parameters);
     void NewWindow2Event(DISPPARAMS& parameters);
     void NewWindow3Event(DISPPARAMS& parameters);
+    void DocumentCompleteEvent(DISPPARAMS& parameters);
 
     bool UserGesture() const;
 
@@ -63,6 +70,8 @@ private:
     std::function<ULONGLONG()> clock_;
     bool hadInput_ = false;
     ULONGLONG lastInput_ = 0;
+    IUnknown* top_ = nullptr;
+    std::function<void()> topCompleted_;
     bool attached_ = true;
     LONG references_ = 1;
 };

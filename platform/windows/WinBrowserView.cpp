@@ -3,6 +3,7 @@
 #include <exdisp.h>
 #include <ocidl.h>
 #include <ole2.h>
+#include <urlmon.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/EmptyPanelColour.h"
 #include "platform/windows/WinBrowserEventSink.h"
 #include "platform/windows/WinBrowserSite.h"
 
@@ -52,6 +54,28 @@ std::vector<WinBrowserView*>& LiveViews()
     return views;
 }
 
+constexpr const char* kPanelClassName = "TolvendrikNewsPanel";
+
+// The panel: a plain child window whose class paints it in the empty
+// panel's colour. The brush lives as long as the class, for the process.
+void RegisterPanelClass()
+{
+    static const bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = ::DefWindowProcA;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        windowClass.hbrBackground = ::CreateSolidBrush(
+            RGB(kEmptyPanelColour.red, kEmptyPanelColour.green, kEmptyPanelColour.blue));
+        windowClass.lpszClassName = kPanelClassName;
+        return ::RegisterClassExA(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
 bool IsUserInput(UINT message)
 {
     switch (message) {
@@ -73,13 +97,63 @@ void WinBrowserView::NoteInputMessage(const MSG& message)
     // A copy: the events may close a view.
     const std::vector<WinBrowserView*> views = LiveViews();
     for (WinBrowserView* view : views) {
-        // The control's windows are the only child windows of the view's
-        // host; the host's own surface is painted, not a control.
-        if (view->sink_ == nullptr || !::IsChild(view->parent_, message.hwnd)) continue;
+        // The control's windows are the panel's only child windows.
+        if (view->sink_ == nullptr || view->panel_ == nullptr || !::IsChild(view->panel_, message.hwnd)) continue;
         view->sink_->NoteUserInput();
         view->events_.BrowserUserInput();
         return;
     }
+}
+
+bool WinBrowserView::OfferKeyToControl(MSG& message, HWND panel, IOleInPlaceActiveObject* control)
+{
+    if (control == nullptr || panel == nullptr || !IsKeyMessage(message.message)) return false;
+    // Only while the page has the keyboard: keys typed on the launcher's
+    // own window (Esc closes it) never reach the control.
+    HWND focus = ::GetFocus();
+    if (focus == nullptr || !::IsChild(panel, focus) || !::IsChild(panel, message.hwnd)) return false;
+    return control->TranslateAccelerator(&message) == S_OK;
+}
+
+bool WinBrowserView::TranslateKeyMessage(MSG& message)
+{
+    if (!IsKeyMessage(message.message)) return false;
+    // A copy: the control may run a page's script, which may close a view.
+    const std::vector<WinBrowserView*> views = LiveViews();
+    for (WinBrowserView* view : views)
+        if (OfferKeyToControl(message, view->panel_, view->activeObject_)) return true;
+    return false;
+}
+
+void WinBrowserView::SilenceNavigationSounds()
+{
+    static const bool silenced = [] {
+        ::CoInternetSetFeatureEnabled(FEATURE_DISABLE_NAVIGATION_SOUNDS, SET_FEATURE_ON_PROCESS, TRUE);
+        return true;
+    }();
+    (void)silenced;
+}
+
+void WinBrowserView::SelectNewestEngineMode(const std::string& programFileName)
+{
+    if (programFileName.empty()) return;
+    // 11000: IE11's standards mode for pages with a doctype ("edge"), pages
+    // without one in quirks mode.
+    constexpr DWORD kInternetExplorer11 = 11000;
+    constexpr const char* kKey =
+        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD type = 0, value = 0, size = sizeof value;
+    const bool same = ::RegQueryValueExA(key, programFileName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                         &size) == ERROR_SUCCESS &&
+                      type == REG_DWORD && size == sizeof value && value == kInternetExplorer11;
+    if (!same)
+        ::RegSetValueExA(key, programFileName.c_str(), 0, REG_DWORD,
+                         reinterpret_cast<const BYTE*>(&kInternetExplorer11), sizeof kInternetExplorer11);
+    ::RegCloseKey(key);
 }
 
 std::unique_ptr<BrowserView> WinBrowserView::Create(HWND parent, const Rect& bounds, BrowserEvents& events)
@@ -105,14 +179,34 @@ WinBrowserView::~WinBrowserView()
 bool WinBrowserView::Embed()
 {
     if (parent_ == nullptr) return false;
+    RegisterPanelClass();
+    const int width = bounds_.right - bounds_.left;
+    const int height = bounds_.bottom - bounds_.top;
+    panel_ = ::CreateWindowExA(0, kPanelClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds_.left,
+                               bounds_.top, width, height, parent_, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    if (panel_ == nullptr) return false;
+
+    SilenceNavigationSounds();
     if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                   reinterpret_cast<void**>(&object_))))
         return false;
 
-    site_ = new WinBrowserSite(parent_, bounds_);
+    RECT inside{0, 0, width, height};
+    site_ = new WinBrowserSite(panel_, inside);
     if (FAILED(object_->SetClientSite(site_))) return false;
     ::OleSetContainedObject(object_, TRUE);
-    if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, parent_, &bounds_))) return false;
+    if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, panel_, &inside))) return false;
+
+    // Hidden until its first document has completed: before that the
+    // control shows a white page.
+    IOleInPlaceObject* inPlace = nullptr;
+    if (SUCCEEDED(object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
+        inPlace->GetWindow(&controlWindow_);
+        inPlace->Release();
+    }
+    if (controlWindow_ != nullptr) ::ShowWindow(controlWindow_, SW_HIDE);
+    if (FAILED(object_->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&activeObject_))))
+        activeObject_ = nullptr;
 
     if (FAILED(object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_)))) {
         browser_ = nullptr;
@@ -120,10 +214,10 @@ bool WinBrowserView::Embed()
     }
     // Some versions of the control ignore the rectangle of the activation
     // and keep their default size until told again.
-    browser_->put_Left(bounds_.left);
-    browser_->put_Top(bounds_.top);
-    browser_->put_Width(bounds_.right - bounds_.left);
-    browser_->put_Height(bounds_.bottom - bounds_.top);
+    browser_->put_Left(0);
+    browser_->put_Top(0);
+    browser_->put_Width(width);
+    browser_->put_Height(height);
     // Script errors of the page must not open dialogs over the launcher.
     browser_->put_Silent(VARIANT_TRUE);
     return ConnectEvents();
@@ -140,6 +234,7 @@ bool WinBrowserView::ConnectEvents()
     if (FAILED(found)) return false;
 
     sink_ = new WinBrowserEventSink(events_);
+    sink_->WhenTopDocumentCompletes(browser_, [this] { TopDocumentCompleted(); });
     const HRESULT advised = point->Advise(static_cast<IDispatch*>(sink_), &adviseCookie_);
     point->Release();
     if (FAILED(advised)) adviseCookie_ = 0;
@@ -164,6 +259,10 @@ void WinBrowserView::Unembed()
         }
         adviseCookie_ = 0;
     }
+    if (activeObject_) {
+        activeObject_->Release();
+        activeObject_ = nullptr;
+    }
     if (browser_) {
         browser_->Release();
         browser_ = nullptr;
@@ -182,6 +281,16 @@ void WinBrowserView::Unembed()
         site_->Release();
         site_ = nullptr;
     }
+    controlWindow_ = nullptr;
+    if (panel_) {
+        ::DestroyWindow(panel_);
+        panel_ = nullptr;
+    }
+}
+
+void WinBrowserView::TopDocumentCompleted()
+{
+    if (controlWindow_ != nullptr) ::ShowWindow(controlWindow_, SW_SHOWNA);
 }
 
 void WinBrowserView::Navigate(const std::string& url)

@@ -70,11 +70,14 @@ void WinMainWindow::RegisterWindowClass(HICON largeIcon, HICON smallIcon)
 WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, SurfaceView surface, WindowEvents& events)
     : system_(system), surface_(surface), events_(events)
 {
-    // A pop-up without caption or frame, owned (not parented) by the
-    // application window: it has no task-bar entry of its own and goes away
-    // when its owner is minimised.
-    window_ = ::CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, width, height,
-                                system.ApplicationWindow(), nullptr, ::GetModuleHandleA(nullptr), this);
+    // A pop-up without caption or frame that holds the application's
+    // task-bar entry itself (WS_EX_APPWINDOW, no owner), so that the task
+    // bar's and Alt+Tab's previews show it. The system menu and minimise
+    // box draw nothing without a caption; they let the task bar minimise
+    // and restore the window.
+    window_ = ::CreateWindowExA(WS_EX_APPWINDOW, kClassName, "",
+                                WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
+                                height, nullptr, nullptr, ::GetModuleHandleA(nullptr), this);
     system_.MainWindowCreated(*this);
 }
 
@@ -110,6 +113,9 @@ LRESULT WinMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_MOUSEMOVE: MouseMoveEvent(wParam, lParam); return 0;
     case WM_MOUSELEAVE: MouseLeaveEvent(); return 0;
     case WM_CHAR: events_.HostKeyChar(static_cast<char>(wParam)); return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_RESTORED) system_.MainWindowRestored(*this);
+        return ::DefWindowProcA(window_, message, wParam, lParam);
     case WM_CLOSE:
         // Closing is the form's decision; the system must not destroy the
         // window behind its back.
@@ -240,9 +246,6 @@ void WinMainWindow::SetIcon(const std::vector<IconImage>& images)
     HICON small = WinIcon::FromImages(images, ::GetSystemMetrics(SM_CXSMICON));
     ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
     ::SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-    // The task bar shows the application window's icon.
-    ::SendMessageA(system_.ApplicationWindow(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-    ::SendMessageA(system_.ApplicationWindow(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     ReplaceIcons(large, small);
 }
 
@@ -256,7 +259,6 @@ void WinMainWindow::ReplaceIcons(HICON large, HICON small)
 
 void WinMainWindow::ShowAt(int left, int top)
 {
-    system_.ShowApplicationWindow();
     ::SetWindowPos(window_, HWND_TOP, left, top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     ::UpdateWindow(window_);
     ::SetForegroundWindow(window_);

@@ -1,5 +1,5 @@
-// The launcher's top-level window on Win32: a borderless pop-up owned by the
-// application window. It shows the form's 32-bit surface through GDI and
+// The launcher's top-level window on Win32: a borderless pop-up with the
+// application's task-bar entry. It shows the form's 32-bit surface through GDI and
 // turns the system's mouse and keyboard messages into WindowEvents.
 #pragma once
 

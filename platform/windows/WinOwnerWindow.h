@@ -1,5 +1,5 @@
-// The application's own window (the hidden owner that holds the task-bar
-// entry), published by the window system so that calls made through the
+// The application's main window (the hidden application window before there
+// is one), published by the window system so that calls made through the
 // platform layer, such as the shell's, can name it as their owner.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "platform/common/ProfileReader.h"
 #include "platform/common/Utf8.h"
 #include "platform/windows/WinAtomicFile.h"
+#include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinHandle.h"
 #include "platform/windows/WinNamedMutex.h"
 #include "platform/windows/WinOwnerWindow.h"
@@ -131,6 +132,11 @@ std::string TextIn(const std::vector<unsigned char>& block, const void* value)
 
 // GetModuleFileNameA cuts a path that does not fit and returns a truncated,
 // wrong name without failing; the buffer grows until the whole path fits.
+void WinPlatform::SelectNewestBrowserMode(const std::string& programFileName)
+{
+    WinBrowserView::SelectNewestEngineMode(programFileName);
+}
+
 std::string WinPlatform::ModuleFileName()
 {
     std::string buffer(MAX_PATH + 1, '\0');

@@ -9,6 +9,7 @@ namespace platform::windows {
 class WinPlatform : public Platform {
 public:
     std::string ModuleFileName() override;
+    void SelectNewestBrowserMode(const std::string& programFileName) override;
     bool IsFolderSeparator(char c) const override;
 
     std::optional<std::uint32_t> FindEntry(const std::string& path) override;

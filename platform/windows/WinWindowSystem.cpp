@@ -51,10 +51,7 @@ void WinWindowSystem::InitializeImpl()
     CreateApplicationWindow();
 }
 
-// The application window has a caption (so the task bar shows its title and
-// icon) but no size: the user never sees it, only its task-bar entry. It is
-// placed in the middle of the screen so that the system's minimise and
-// restore animations start and end there.
+// The application window has no size and is never shown.
 void WinWindowSystem::CreateApplicationWindow()
 {
     WNDCLASSEXA windowClass{};
@@ -89,16 +86,6 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
         // main window.
         if (mainWindow_ && ::IsWindowVisible(mainWindow_->Handle())) ::SetFocus(mainWindow_->Handle());
         return 0;
-    case WM_SIZE:
-        // Minimising the owner hides the windows it owns and restoring it
-        // brings them back. The system does this by itself, but not every
-        // implementation of the API does; doing it here as well is harmless.
-        if (wParam == SIZE_MINIMIZED) ::ShowOwnedPopups(applicationWindow_, FALSE);
-        if (wParam == SIZE_RESTORED) {
-            ::ShowOwnedPopups(applicationWindow_, TRUE);
-            if (restored_) std::exchange(restored_, nullptr)();
-        }
-        return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
     case WM_TIMER: {
         const auto timer = timers_.find(wParam);
         if (timer == timers_.end()) return 0;
@@ -148,63 +135,65 @@ void WinWindowSystem::SetApplicationTitleImpl(const std::string& title)
 
 void WinWindowSystem::MinimizeApplicationImpl()
 {
-    if (::IsIconic(applicationWindow_)) return;
-    ::ShowWindow(applicationWindow_, SW_MINIMIZE);
+    HWND main = mainWindow_ != nullptr ? mainWindow_->Handle() : nullptr;
+    if (main == nullptr || ::IsIconic(main)) return;
+    // A window not shown yet (a start minimised) goes to the task bar
+    // without showing first and without taking the keyboard.
+    ::ShowWindow(main, ::IsWindowVisible(main) ? SW_MINIMIZE : SW_SHOWMINNOACTIVE);
 }
 
 namespace {
 
-// Restores a minimised application and brings its main window forward. The
-// application window carries the minimised state; the main window, which it
-// owns, is the one that takes the keyboard.
-void Restore(HWND application, HWND main)
+// Restores a minimised main window and brings it forward.
+void Restore(HWND main)
 {
-    if (::IsIconic(application)) ::ShowWindow(application, SW_RESTORE);
-    HWND target = main != nullptr && ::IsWindowVisible(main) ? main : application;
-    ::SetForegroundWindow(target);
-    ::BringWindowToTop(target);
+    if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
+    ::SetForegroundWindow(main);
+    ::BringWindowToTop(main);
 }
 
 }  // namespace
 
 void WinWindowSystem::BringApplicationToFrontImpl()
 {
-    if (!applicationWindow_ || !::IsWindowVisible(applicationWindow_)) return;
-    Restore(applicationWindow_, mainWindow_ ? mainWindow_->Handle() : nullptr);
+    if (mainWindow_ == nullptr || !::IsWindowVisible(mainWindow_->Handle())) return;
+    Restore(mainWindow_->Handle());
 }
 
 bool WinWindowSystem::BringOtherCopyForward()
 {
     const DWORD self = ::GetCurrentProcessId();
-    HWND application = nullptr;
+    HWND main = nullptr;
     DWORD holder = 0;
     // Every copy of one brand is guarded by the same name whatever its
-    // title, so any other process's shown window of this class and brand is
-    // the copy that keeps this one from running.
-    for (HWND w = ::FindWindowExA(nullptr, nullptr, kApplicationClassName, nullptr); w != nullptr;
-         w = ::FindWindowExA(nullptr, w, kApplicationClassName, nullptr)) {
+    // title, so any other process's shown (or minimised) main window, whose
+    // application window carries this brand, is the copy that keeps this
+    // one from running.
+    const auto carriesThisBrand = [](DWORD process) {
+        for (HWND a = ::FindWindowExA(nullptr, nullptr, kApplicationClassName, nullptr); a != nullptr;
+             a = ::FindWindowExA(nullptr, a, kApplicationClassName, nullptr)) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(a, &owner);
+            if (owner == process && ::GetPropA(a, kBrandProperty) != nullptr) return true;
+        }
+        return false;
+    };
+    for (HWND w = ::FindWindowExA(nullptr, nullptr, WinMainWindow::kClassName, nullptr); w != nullptr;
+         w = ::FindWindowExA(nullptr, w, WinMainWindow::kClassName, nullptr)) {
         DWORD process = 0;
         ::GetWindowThreadProcessId(w, &process);
-        if (process != self && ::IsWindowVisible(w) && ::GetPropA(w, kBrandProperty) != nullptr) {
-            application = w;
+        if (process != self && ::IsWindowVisible(w) && carriesThisBrand(process)) {
+            main = w;
             holder = process;
             break;
         }
     }
-    if (application == nullptr) return false;
-    HWND main = nullptr;
-    for (HWND w = ::FindWindowExA(nullptr, nullptr, WinMainWindow::kClassName, nullptr); w != nullptr;
-         w = ::FindWindowExA(nullptr, w, WinMainWindow::kClassName, nullptr)) {
-        if (::GetWindow(w, GW_OWNER) == application) {
-            main = w;
-            break;
-        }
-    }
+    if (main == nullptr) return false;
     // This copy was just started by the user and may move the foreground;
     // passing that right on lets the other copy's own activation (its
     // focus handling) go through as well.
     ::AllowSetForegroundWindow(holder);
-    Restore(application, main);
+    Restore(main);
     return true;
 }
 
@@ -224,10 +213,10 @@ bool WinWindowSystem::StartsMinimized()
 
 void WinWindowSystem::WhenApplicationRestored(std::function<void()> restored) { restored_ = std::move(restored); }
 
-void WinWindowSystem::ShowApplicationWindow()
+void WinWindowSystem::MainWindowRestored(WinMainWindow& window)
 {
-    if (::IsWindowVisible(applicationWindow_)) return;
-    ::ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
+    if (&window != mainWindow_ || !restored_) return;
+    std::exchange(restored_, nullptr)();
 }
 
 std::unique_ptr<NativeWindow> WinWindowSystem::CreateMainWindowImpl(int width, int height, SurfaceView surface,
@@ -238,12 +227,16 @@ std::unique_ptr<NativeWindow> WinWindowSystem::CreateMainWindowImpl(int width, i
 
 void WinWindowSystem::MainWindowCreated(WinMainWindow& window)
 {
-    if (mainWindow_ == nullptr) mainWindow_ = &window;
+    if (mainWindow_ != nullptr) return;
+    mainWindow_ = &window;
+    WinOwnerWindow::Set(window.Handle());
 }
 
 void WinWindowSystem::MainWindowDestroyed(WinMainWindow& window)
 {
-    if (mainWindow_ == &window) mainWindow_ = nullptr;
+    if (mainWindow_ != &window) return;
+    mainWindow_ = nullptr;
+    WinOwnerWindow::Set(applicationWindow_);
 }
 
 void WinWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
@@ -252,9 +245,33 @@ void WinWindowSystem::VirtualScreenSizeImpl(int& width, int& height)
     height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
 
+Rect WinWindowSystem::WorkAreaOfMonitorAt(POINT point)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoA(::MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        RECT area{};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        return {area.left, area.top, area.right, area.bottom};
+    }
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+// The primary monitor holds the point (0, 0) by the system's own rule.
+Rect WinWindowSystem::WorkAreaForNewWindowImpl()
+{
+    POINT pointer{0, 0};
+    if (!::GetCursorPos(&pointer)) pointer = {0, 0};
+    return WorkAreaOfMonitorAt(pointer);
+}
+
 int WinWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags)
 {
-    return ::MessageBoxA(applicationWindow_, text.c_str(), caption.c_str(), flags);
+    // Over the main window while it is on the screen, so that it stays in
+    // front of it; the hidden application window's before that.
+    HWND main = mainWindow_ != nullptr ? mainWindow_->Handle() : nullptr;
+    const bool onScreen = main != nullptr && ::IsWindowVisible(main) && !::IsIconic(main);
+    return ::MessageBoxA(onScreen ? main : applicationWindow_, text.c_str(), caption.c_str(), flags);
 }
 
 bool WinWindowSystem::DispatchNextImpl()
@@ -268,6 +285,7 @@ bool WinWindowSystem::DispatchNextImpl()
         return false;
     }
     WinBrowserView::NoteInputMessage(message);
+    if (WinBrowserView::TranslateKeyMessage(message)) return true;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
     return true;

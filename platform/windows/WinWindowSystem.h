@@ -1,10 +1,10 @@
 // The window system on Win32.
 //
-// As in the classic Windows application model, the program has a hidden
-// application window that owns the task-bar entry and carries the
-// application's title and icon; the main window is a borderless pop-up owned
-// by it. Minimising the application minimises that owner, and the system
-// hides the windows it owns along with it.
+// The main window holds the task-bar entry itself, so that the task bar's
+// and Alt+Tab's previews show it; minimising the application minimises it.
+// A hidden application window, never shown, carries the application's title,
+// owns the message boxes shown while the main window is not on screen, and
+// takes the loop's wake-up messages.
 #pragma once
 
 #include <windows.h>
@@ -34,16 +34,21 @@ public:
     // may not have shown its window yet).
     static bool BringOtherCopyForward();
 
+    // The work area of the monitor that holds `point` (of the primary one
+    // when no monitor does): the choice of WorkAreaForNewWindow, for the
+    // pointer's place.
+    static Rect WorkAreaOfMonitorAt(POINT point);
+
     // Called by the main window as it comes and goes.
     void MainWindowCreated(WinMainWindow& window);
     void MainWindowDestroyed(WinMainWindow& window);
-    // The application window becomes visible (a task-bar entry) with the
-    // first showing of the main window.
-    void ShowApplicationWindow();
+    // The main window was restored from the task bar (or by a restore
+    // request): what WhenApplicationRestored asked for runs.
+    void MainWindowRestored(WinMainWindow& window);
 
     // The start-up show command (STARTUPINFO) says minimised.
     bool StartsMinimized() override;
-    // Run when the application window is next restored from the task bar.
+    // Run when the main window is next restored from the task bar.
     void WhenApplicationRestored(std::function<void()> restored) override;
 
     // A timer of the application window: its WM_TIMER messages run `tick`,
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<NativeWindow> CreateMainWindowImpl(int width, int height, SurfaceView surface,
                                                        WindowEvents& events) override;
     void VirtualScreenSizeImpl(int& width, int& height) override;
+    Rect WorkAreaForNewWindowImpl() override;
     int ShowMessageBoxImpl(const std::string& text, const std::string& caption, unsigned flags) override;
     bool DispatchNextImpl() override;
     void WaitForMessageImpl() override;

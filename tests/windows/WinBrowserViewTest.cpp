@@ -75,6 +75,11 @@ public:
         arguments_[fromLast].vt = VT_BSTR;
         arguments_[fromLast].bstrVal = Keep(text);
     }
+    void Object(std::size_t fromLast, IDispatch* object)
+    {
+        arguments_[fromLast].vt = VT_DISPATCH;
+        arguments_[fromLast].pdispVal = object;
+    }
     void Cancel(std::size_t fromLast)
     {
         arguments_[fromLast].vt = VT_BYREF | VT_BOOL;
@@ -196,6 +201,42 @@ TEST(WinBrowserEventSink, ADetachedSinkNoLongerReachesThePanel)
     sink->Release();
 }
 
+// The control is shown once its own document has completed; the documents
+// of its frames complete before it and name the frame instead.
+TEST(WinBrowserEventSink, OnlyTheTopDocumentsCompletionIsReported)
+{
+    NavigationRule rule;
+    auto* sink = new WinBrowserEventSink(rule);
+    // Two COM objects of their own stand in for the control and a frame.
+    auto* control = new WinBrowserEventSink(rule);
+    auto* frame = new WinBrowserEventSink(rule);
+    int completions = 0;
+    sink->WhenTopDocumentCompletes(control, [&] { ++completions; });
+
+    // DocumentComplete(pDisp, URL)
+    auto complete = [&](IDispatch* which) {
+        EventArguments arguments(2);
+        arguments.Object(1, which);
+        arguments.TextByReference(0, L"http://news.example/launcher.php");
+        arguments.FireAt(*sink, DISPID_DOCUMENTCOMPLETE);
+    };
+    complete(frame);
+    EXPECT_EQ(completions, 0) << "a frame's document";
+    complete(nullptr);
+    EXPECT_EQ(completions, 0) << "no object named";
+    complete(control);
+    EXPECT_EQ(completions, 1);
+    complete(control);
+    EXPECT_EQ(completions, 2) << "every later document of the control too";
+    EventArguments shortList(1);
+    shortList.FireAt(*sink, DISPID_DOCUMENTCOMPLETE);
+    EXPECT_EQ(completions, 2);
+
+    frame->Release();
+    control->Release();
+    sink->Release();
+}
+
 TEST(WinBrowserEventSink, ShortArgumentListsAreIgnored)
 {
     NavigationRule rule;
@@ -314,6 +355,151 @@ TEST(WinBrowserView, TheRealControlAsksBeforeEachNavigationAndNeverFetchesACance
     for (const std::string& request : server.Requests()) EXPECT_EQ(request.find("/cancelled"), std::string::npos);
     view.reset();
     window.reset();
+}
+
+// A stand-in for the control's in-place active object: records the key
+// messages offered to its TranslateAccelerator and takes them all.
+class RecordingActiveObject : public IOleInPlaceActiveObject {
+public:
+    std::vector<UINT> offered;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow) ||
+            IsEqualIID(iid, IID_IOleInPlaceActiveObject)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message) override
+    {
+        offered.push_back(message->message);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
+};
+
+struct RecordedKeys : platform::testing::IgnoredWindowEvents {
+    std::vector<int> keys;
+    void HostKeyChar(char key) override { keys.push_back(static_cast<unsigned char>(key)); }
+};
+
+// Tab, Delete and Ctrl+C in the page's forms are the control's accelerators:
+// a key message for a window of the panel goes to the control first while
+// the page has the focus, and never while the launcher's own window has it.
+TEST(WinBrowserView, KeysReachTheControlOnlyWhileThePageHasTheFocus)
+{
+    platform::windows::WinWindowSystem system;
+    system.Initialize();
+    RecordedKeys keys;
+    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
+    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, keys);
+    window->ShowAt(0, 0);
+    HWND main = static_cast<platform::windows::WinMainWindow*>(window.get())->Handle();
+    HWND panel = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 3, 30, 800, 480, main, nullptr, nullptr,
+                                   nullptr);
+    HWND page = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 480, panel, nullptr, nullptr,
+                                  nullptr);
+    RecordingActiveObject control;
+
+    struct Case {
+        const char* what;
+        HWND focus;
+        HWND target;
+        UINT message;
+        WPARAM key;
+        bool offered;
+    } cases[] = {
+        {"Tab in the page", page, page, WM_KEYDOWN, VK_TAB, true},
+        {"Delete in the page", page, page, WM_KEYDOWN, VK_DELETE, true},
+        {"the character of Ctrl+C", page, page, WM_CHAR, 3, true},
+        {"a key's release", page, page, WM_KEYUP, VK_TAB, true},
+        {"a click in the page is no key", page, page, WM_LBUTTONDOWN, 0, false},
+        {"Esc on the launcher's window", main, main, WM_KEYDOWN, VK_ESCAPE, false},
+        {"a key for the page while the launcher has the focus", main, page, WM_KEYDOWN, VK_TAB, false},
+    };
+    for (const Case& c : cases) {
+        control.offered.clear();
+        ::SetFocus(c.focus);
+        ASSERT_EQ(::GetFocus(), c.focus) << c.what;
+        MSG message{c.target, c.message, c.key, 0, 0, {0, 0}};
+        EXPECT_EQ(WinBrowserView::OfferKeyToControl(message, panel, &control), c.offered) << c.what;
+        EXPECT_EQ(control.offered.size(), c.offered ? 1u : 0u) << c.what;
+    }
+    ::SetFocus(page);
+    MSG tab{page, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_FALSE(WinBrowserView::OfferKeyToControl(tab, panel, nullptr)) << "no control hosted";
+
+    // Esc typed on the launcher's own window comes through the loop to the
+    // form, which closes the launcher on it.
+    ::SetFocus(main);
+    ::PostMessageA(main, WM_CHAR, 27, 0);
+    system.ProcessPendingMessages();
+    EXPECT_EQ(keys.keys, std::vector<int>{27});
+    ::DestroyWindow(panel);
+    window.reset();
+}
+
+// Until its first document has completed the control shows a white page:
+// it stays hidden over the dark panel until then.
+TEST(WinBrowserView, TheControlIsHiddenOverTheDarkPanelUntilItsDocumentCompletes)
+{
+    platform::windows::WinWindowSystem system;
+    system.Initialize();
+    platform::testing::IgnoredWindowEvents windowEvents;
+    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
+    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
+    window->ShowAt(0, 0);
+    NavigationRule rule;
+    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
+    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
+    ASSERT_NE(hosted->ControlWindow(), nullptr);
+    auto shown = [](HWND w) { return (::GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+
+    PumpFor(system, 300);
+    EXPECT_TRUE(shown(hosted->Panel()));
+    EXPECT_FALSE(shown(hosted->ControlWindow())) << "shown before any document";
+    // The panel paints the empty panel's colour where the control would be.
+    HDC dc = ::GetDC(hosted->Panel());
+    EXPECT_EQ(::GetPixel(dc, 10, 10), RGB(15, 13, 10));
+    ::ReleaseDC(hosted->Panel(), dc);
+
+    hosted->TopDocumentCompleted();
+    EXPECT_TRUE(shown(hosted->ControlWindow()));
+    view.reset();
+    window.reset();
+}
+
+// The engine mode goes under the user's FEATURE_BROWSER_EMULATION key, named
+// after the program, and is put right when it holds another mode.
+TEST(WinBrowserView, TheNewestEngineModeIsWrittenForTheProgram)
+{
+    const char* key = "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    const char* name = "TolvendrikEmulationProbe.exe";
+    auto read = [&]() -> DWORD {
+        DWORD value = 0, size = sizeof value;
+        if (::RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+            return 0;
+        return value;
+    };
+    WinBrowserView::SelectNewestEngineMode(name);
+    EXPECT_EQ(read(), 11000u);
+    const DWORD older = 7000;
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, key, name, REG_DWORD, &older, sizeof older);
+    WinBrowserView::SelectNewestEngineMode(name);
+    EXPECT_EQ(read(), 11000u) << "another mode is replaced";
+    ::RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name);
 }
 
 }  // namespace

@@ -70,14 +70,19 @@ protected:
     WinMainWindow* window = nullptr;
 };
 
-TEST_F(WinWindowSystemTest, TheMainWindowIsABorderlessPopUpOwnedByTheApplicationWindow)
+// The task bar's and Alt+Tab's previews show the window that holds the
+// entry: the main window itself, not a hidden owner of no size.
+TEST_F(WinWindowSystemTest, TheMainWindowIsABorderlessPopUpWithTheTaskBarEntry)
 {
     const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
     EXPECT_FALSE(style & WS_CAPTION);
     EXPECT_FALSE(style & WS_THICKFRAME);
-    EXPECT_EQ(::GetWindow(Handle(), GW_OWNER), system.ApplicationWindow());
-    EXPECT_EQ(::GetParent(system.ApplicationWindow()), nullptr);
+    EXPECT_TRUE(::GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(::GetWindow(Handle(), GW_OWNER), nullptr);
+    window->ShowAt(20, 30);
+    system.ProcessPendingMessages();
+    EXPECT_FALSE(::IsWindowVisible(system.ApplicationWindow())) << "a second entry";
 
     RECT outer{};
     ::GetWindowRect(Handle(), &outer);
@@ -192,28 +197,69 @@ TEST_F(WinWindowSystemTest, CharactersAndCloseRequestsReachTheForm)
     EXPECT_TRUE(::IsWindow(Handle()));
 }
 
-TEST_F(WinWindowSystemTest, MinimisingTheApplicationHidesTheMainWindowWithoutMinimisingIt)
+TEST_F(WinWindowSystemTest, MinimisingTheApplicationMinimisesTheMainWindowAndTheTaskBarRestoresIt)
 {
+    int restores = 0;
+    system.WhenApplicationRestored([&] { ++restores; });
     window->ShowAt(20, 30);
     system.ProcessPendingMessages();
     ASSERT_TRUE(::IsWindowVisible(Handle()));
 
     system.MinimizeApplication();
     system.ProcessPendingMessages();
-    EXPECT_TRUE(::IsIconic(system.ApplicationWindow()));
-    EXPECT_FALSE(::IsWindowVisible(Handle()));
-    EXPECT_FALSE(::IsIconic(Handle()));
+    EXPECT_TRUE(::IsIconic(Handle()));
+    EXPECT_FALSE(::IsWindowVisible(system.ApplicationWindow()));
 
     system.MinimizeApplication();  // already minimised: nothing changes
-    EXPECT_TRUE(::IsIconic(system.ApplicationWindow()));
+    EXPECT_TRUE(::IsIconic(Handle()));
+    EXPECT_EQ(restores, 0);
 
-    ::ShowWindow(system.ApplicationWindow(), SW_RESTORE);
+    // The task bar's restore command.
+    ::SendMessageA(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
     system.ProcessPendingMessages();
+    EXPECT_FALSE(::IsIconic(Handle()));
     EXPECT_TRUE(::IsWindowVisible(Handle()));
+    EXPECT_EQ(restores, 1);
     RECT outer{};
     ::GetWindowRect(Handle(), &outer);
     EXPECT_EQ(outer.left, 20);
     EXPECT_EQ(outer.top, 30);
+}
+
+// Started minimised, the window goes to the task bar before it was ever
+// shown, and what waits for the restore runs when the user restores it.
+TEST_F(WinWindowSystemTest, AWindowNotYetShownIsMinimisedToTheTaskBarUntilRestored)
+{
+    int restores = 0;
+    system.WhenApplicationRestored([&] { ++restores; });
+    system.MinimizeApplication();
+    system.ProcessPendingMessages();
+    EXPECT_TRUE(::IsIconic(Handle()));
+    EXPECT_EQ(restores, 0);
+    ::SendMessageA(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    system.ProcessPendingMessages();
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(::IsIconic(Handle()));
+}
+
+// A new window is centred on the work area of the monitor under the pointer,
+// the primary one when the pointer is on none. Wine shows one monitor here:
+// the choice is seen through the place it is asked about.
+TEST_F(WinWindowSystemTest, ANewWindowGoesToTheWorkAreaOfTheMonitorUnderThePointer)
+{
+    RECT work{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const Rect primary{work.left, work.top, work.right, work.bottom};
+    ASSERT_FALSE(primary.Empty());
+    const struct {
+        const char* what;
+        POINT point;
+    } cases[] = {{"the primary monitor's origin", {0, 0}},
+                 {"inside it", {work.right - 1, work.bottom - 1}},
+                 {"off every monitor", {-30000, -30000}}};
+    for (const auto& c : cases) EXPECT_TRUE(WinWindowSystem::WorkAreaOfMonitorAt(c.point) == primary) << c.what;
+    ::SetCursorPos(100, 100);
+    EXPECT_TRUE(system.WorkAreaForNewWindow() == primary);
 }
 
 TEST_F(WinWindowSystemTest, TheShownWindowShowsTheSurfacePixels)

@@ -88,8 +88,9 @@ painted() {  # painted LEFT TOP SHOT
 }
 
 # Without the journal: Wine gives the launcher's windows to its process. The
-# main window is the one of the form's size; the application window, which
-# carries the application title, is 1x1; a message box is neither.
+# main window is the one of the form's size, and it carries the application
+# title in the task bar; a message box is not of that size (nor 1x1, which
+# the hidden application window would be, were it ever mapped).
 wine_windows_of() {  # wine_windows_of PID: "ID WIDTHxHEIGHT" of each visible window
     local w
     for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
@@ -106,9 +107,8 @@ screen_boxes() {
 }
 screen_app_title() {
     local w
-    screen_main_window "$1" >/dev/null || return 1
-    w=$(wine_windows_of "$1" | awk '$2 == "1x1" { print $1; exit }')
-    [[ -n $w ]] && xdotool getwindowname "$w"
+    w=$(screen_main_window "$1") || return 1
+    xdotool getwindowname "$w"
 }
 screen_box_text() { wine_run 20 "$box_text_exe" "$1" | tr -d '\r'; }
 
@@ -254,7 +254,7 @@ game_runs_on() {
 # --- Started minimised: no window and no page until the user restores it -------
 # `start /min` hands the launcher the show command "minimised", as a shortcut
 # set to run minimised does. The restore is the task bar's system command to
-# the application window.
+# the main window, which holds the task-bar entry.
 restore_window=$build_dir/tests/windows/RestoreWindow.exe
 minimised_start() {
     local dir state left top
@@ -269,8 +269,8 @@ minimised_start() {
     check_that "the application is minimised" e2e_wait_journal "$journal" '^minimized$' 60 || return
     check "neither a page request nor the window while minimised" \
         "$(grep -cP '^(navigate|shown)\t' "$journal")" 0
-    state=$(wine_run 30 "$restore_window" TolvendrikApplication | tr -d '\r')
-    check "the application window is iconic before the restore" "$state" iconic
+    state=$(wine_run 30 "$restore_window" TolvendrikMainWindow | tr -d '\r')
+    check "the main window is iconic before the restore" "$state" iconic
     check_that "the window is shown after the restore" e2e_wait_journal "$journal" $'^shown\t' 30 || return
     check "the order: minimised, restored, the page requested, shown" \
         "$(grep -oP '^(minimized|restored|navigate|shown)' "$journal" | tr '\n' ' ')" \
@@ -281,6 +281,33 @@ minimised_start() {
     e2e_wait 20 "the window to paint" painted "$left" "$top" "$E2E_TMP/minimised.png"
     click_control "$left" "$top" btnExit
     check "the close button ends the launcher" "$(e2e_wait_exit "$pid" 20)" 0
+}
+
+# --- The news page's engine mode: a registry value named after the program -----
+# Written at start unless the settings say BrowserEmulation=0; 0x2af8 is
+# 11000, Internet Explorer 11's standards mode.
+emulation_key='HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION'
+emulation_value() {  # the value of Launcher.exe as reg prints it; nothing when there is none
+    wine_run 30 reg query "$emulation_key" /v Launcher.exe 2>/dev/null | tr -d '\r' |
+        awk '$1 == "Launcher.exe" { print $3 }'
+}
+start_and_close() {  # start_and_close NAME SETTINGS: one start in a new game folder, closed once painted
+    local dir left top
+    dir=$(new_game "$1")
+    mkdir -p "$dir/Data/enGB"
+    printf '%s' "$2" >"$dir/Launcher.ini"
+    start_launcher "$dir" Launcher
+    e2e_wait_journal "$journal" '^painted$' 60 || { check "the launcher starts ($1)" no yes; return 1; }
+    read -r left top <<<"$(shown_at "$journal")"
+    click_control "$left" "$top" btnExit
+    check "the close button ends the launcher ($1)" "$(e2e_wait_exit "$pid" 20)" 0
+}
+browser_emulation() {
+    wine_run 30 reg delete "$emulation_key" /v Launcher.exe /f >/dev/null 2>&1
+    start_and_close emulation-off $'[Options]\r\nLauncherURL=about:blank\r\nBrowserEmulation=0\r\n' || return
+    check "BrowserEmulation=0 leaves the registry alone" "$(emulation_value)" ""
+    start_and_close emulation $'[Options]\r\nLauncherURL=about:blank\r\n' || return
+    check "the newest engine mode for Launcher.exe" "$(emulation_value)" 0x2af8
 }
 
 # A case that failed half-way may leave its launcher (or a box of it) on the
@@ -295,7 +322,7 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-all_cases="run_startup_cases window_on_screen play unstartable_game failing_game game_runs_on minimised_start"
+all_cases="run_startup_cases window_on_screen play unstartable_game failing_game game_runs_on minimised_start browser_emulation"
 # The other cases read the journal and take the test build's own programs.
 seen_on_screen && all_cases=run_startup_cases
 cases=${TOLV_E2E_CASES:-$all_cases}

@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 launcher_exe=$build_dir/app/Launcher.exe
 wow_exe=$build_dir/tests/windows/WowStub.exe
-for f in "$launcher_exe" "$wow_exe"; do
+restore_window=$build_dir/tests/windows/RestoreWindow.exe
+for f in "$launcher_exe" "$wow_exe" "$restore_window"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
@@ -40,7 +41,12 @@ main_window_shown() {
     done
     return 1
 }
-main_window_gone() { ! main_window_shown; }
+# The main window's state as Windows keeps it: "iconic" or "not iconic".
+# Without a window manager (Xvfb alone) Wine leaves a minimised window on the
+# screen, as it only asks the window manager to iconify it; Windows' own
+# state is what says it was minimised.
+main_window_state() { wine_run 30 "$restore_window" TolvendrikMainWindow --state-only | tr -d '\r'; }
+main_window_iconic() { [ "$(main_window_state)" = iconic ]; }
 
 no_show_in() { ! grep -q $'^shown\t' "$1"; }
 
@@ -54,13 +60,14 @@ if check_that "the first copy starts" e2e_wait_journal "$first_journal" $'^shown
     # put under the pointer.
     e2e_wait_journal "$first_journal" '^painted$' 30
     click_control "$left" "$top" btnMinimize
-    check_that "the first window is minimised" e2e_wait 10 "the first window to leave the screen" main_window_gone
+    check_that "the first window is minimised" e2e_wait 10 "the first window to be minimised" main_window_iconic
     start_launcher "$second_journal"
     # Once the second copy has ended, it can show nothing more: its journal
     # is complete.
     check_that "the second copy ends by itself" e2e_wait_exit "$pid" 60 >/dev/null
     check_that "the second copy ran its start-up" grep -Fxq $'title\t'"$title" "$second_journal"
     check_that "the second copy never showed its window" no_show_in "$second_journal"
+    check "the first window is restored" "$(main_window_state)" "not iconic"
     check_that "the first window is back" e2e_wait 10 "the first window to come back" main_window_shown
     check "the first copy runs on" "$(e2e_alive "$first_pid")" yes
 fi

@@ -197,22 +197,61 @@ TEST_F(MainFormTest, CreationShapesTheWindowAndComposesTheTitle)
     EXPECT_FALSE(Window().shown) << "not visible before the loop shows it";
 }
 
-TEST_F(MainFormTest, TheFirstShowCentresOnTheVirtualScreen)
+// The first show centres the window on one monitor's work area: the one
+// under the pointer, else the primary one (listed first). A second monitor
+// left of or above the main one lies at negative coordinates; the window
+// never straddles two monitors.
+TEST_F(MainFormTest, TheFirstShowCentresOnTheWorkAreaOfOneMonitor)
 {
+    using platform::Rect;
+    using platform::testing::FakeMonitor;
+    // The main monitor, 1920 x 1080 with a task bar of 40 pixels at the bottom.
+    const FakeMonitor main{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+    const FakeMonitor right{{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}};
+    const FakeMonitor left{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}};
+    const FakeMonitor above{{0, -1024, 1280, 0}, {0, -996, 1280, 0}};  // its panel on top
+    const FakeMonitor apart{{2000, 0, 3280, 1024}, {2000, 0, 3280, 1024}};
+    const FakeMonitor small{{0, 0, 800, 600}, {0, 24, 800, 600}};
+    struct Pointer {
+        bool known;
+        int x, y;
+    };
+    const Pointer unknown{false, 0, 0};
     struct Case {
-        int screenWidth, screenHeight, left, top;
+        const char* what;
+        std::vector<FakeMonitor> monitors;
+        Pointer pointer;
+        int left, top;
     } cases[] = {
-        {1920, 1080, 557, 223}, {3840, 1080, 1517, 223},  // two monitors side by side: across the seam
-        {800, 600, 0, 0},                                 // smaller than the window
-        {1024, 600, 109, 0},    {807, 634, 0, 0},
+        {"one monitor", {main}, unknown, 557, 203},
+        {"pointer on the main one, second to the right", {main, right}, {true, 100, 100}, 557, 203},
+        {"pointer on the right one", {main, right}, {true, 2000, 500}, 2477, 223},
+        {"second left of the main one, pointer unknown", {main, left}, unknown, 557, 203},
+        {"pointer on the left one", {main, left}, {true, -5, 900}, -1043, 195},
+        {"pointer on the one above", {main, above}, {true, 640, -500}, 237, -815},
+        {"pointer in the gap between monitors", {main, apart}, {true, 1960, 10}, 557, 203},
+        {"a work area smaller than the window", {small}, unknown, 0, 24},
     };
     for (const auto& c : cases) {
-        ws.screenWidth = c.screenWidth;
-        ws.screenHeight = c.screenHeight;
+        ws.monitors = c.monitors;
+        ws.pointerKnown = c.pointer.known;
+        ws.pointerX = c.pointer.x;
+        ws.pointerY = c.pointer.y;
         CreateAndShow();
-        EXPECT_TRUE(Window().shown);
-        EXPECT_EQ(Window().shownLeft, c.left) << c.screenWidth << "x" << c.screenHeight;
-        EXPECT_EQ(Window().shownTop, c.top) << c.screenWidth << "x" << c.screenHeight;
+        EXPECT_TRUE(Window().shown) << c.what;
+        EXPECT_EQ(Window().shownLeft, c.left) << c.what;
+        EXPECT_EQ(Window().shownTop, c.top) << c.what;
+        const Rect placed{Window().shownLeft, Window().shownTop, Window().shownLeft + Layout().clientWidth,
+                          Window().shownTop + Layout().clientHeight};
+        int holding = 0;
+        for (const FakeMonitor& monitor : c.monitors) {
+            const Rect& area = monitor.workArea;
+            if (placed.left >= area.left && placed.top >= area.top && placed.right <= area.right &&
+                placed.bottom <= area.bottom)
+                ++holding;
+        }
+        if (c.monitors.front().workArea.Width() >= Layout().clientWidth)
+            EXPECT_EQ(holding, 1) << c.what << ": the window lies inside exactly one work area";
         app.reset();
         frmMain = nullptr;
     }

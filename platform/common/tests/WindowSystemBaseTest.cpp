@@ -45,6 +45,7 @@ private:
         return nullptr;
     }
     void VirtualScreenSizeImpl(int&, int&) override {}
+    platform::Rect WorkAreaForNewWindowImpl() override { return {}; }
     int ShowMessageBoxImpl(const std::string&, const std::string&, unsigned) override { return platform::idOk; }
     bool DispatchNextImpl() override
     {

@@ -5,8 +5,10 @@
 namespace {
 
 using platform::Rect;
+using platform::linux_gtk::MonitorArea;
 using platform::linux_gtk::ScreenSize;
 using platform::linux_gtk::SpanOfMonitors;
+using platform::linux_gtk::WorkAreaForNewWindow;
 
 struct SpanCase {
     const char* name;
@@ -37,6 +39,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{"mirrored", {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}, {1920, 1080}},
                       SpanCase{"empty_monitor_ignored", {{0, 0, 0, 0}, {0, 0, 1024, 768}}, {1024, 768}},
                       SpanCase{"none", {}, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WorkAreaCase {
+    const char* name;
+    std::vector<MonitorArea> monitors;
+    bool pointerKnown;
+    int x, y;
+    Rect workArea;
+};
+
+class NewWindowArea : public ::testing::TestWithParam<WorkAreaCase> {};
+
+TEST_P(NewWindowArea, IsTheWorkAreaOfTheMonitorUnderThePointerElseThePrimaryOne)
+{
+    const WorkAreaCase& c = GetParam();
+    EXPECT_EQ(WorkAreaForNewWindow(c.monitors, c.pointerKnown, c.x, c.y), c.workArea);
+}
+
+const MonitorArea kMain{{0, 0, 1920, 1080}, {0, 32, 1920, 1080}, true};
+const MonitorArea kLeft{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false};
+const MonitorArea kAbove{{0, -1024, 1280, 0}, {0, -1024, 1280, -40}, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NewWindowArea,
+    ::testing::Values(
+        WorkAreaCase{"pointer_on_the_main_one", {kLeft, kMain}, true, 10, 10, kMain.workArea},
+        WorkAreaCase{"pointer_on_the_left_one", {kMain, kLeft}, true, -1, 1023, kLeft.workArea},
+        WorkAreaCase{"pointer_on_the_one_above", {kMain, kAbove}, true, 5, -1, kAbove.workArea},
+        // The primary one, wherever it is listed.
+        WorkAreaCase{"pointer_unknown", {kLeft, kMain}, false, -100, 100, kMain.workArea},
+        WorkAreaCase{"pointer_off_every_monitor", {kLeft, kMain}, true, 5000, 0, kMain.workArea},
+        WorkAreaCase{
+            "no_primary_takes_the_first", {{kLeft.bounds, kLeft.workArea, false}}, false, 0, 0, kLeft.workArea},
+        WorkAreaCase{"no_work_area_published", {{kMain.bounds, {}, true}}, true, 10, 10, kMain.bounds},
+        WorkAreaCase{"empty_monitor_left_out", {{{}, {}, true}, kLeft}, false, 0, 0, kLeft.workArea},
+        WorkAreaCase{"none", {}, true, 0, 0, Rect{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1133,6 +1133,24 @@ TEST(GtkVirtualScreen, SpansTheMonitorsNotTheWholeXScreen)
     EXPECT_EQ(RunShell(TOLV_GTK_SCREEN_PROBE), "800x600\n");
 }
 
+// The rectangle a new window is centred on is one monitor's, in desktop
+// coordinates: here one monitor away from the screen's corner, wherever the
+// pointer is. GDK drops RandR monitors that own no output, and Xvfb has only
+// one output, so a second monitor cannot be laid out here; the choice
+// between monitors is tested on its own (GtkMonitorSpanTest, NewWindowArea).
+TEST(GtkVirtualScreen, ANewWindowGoesToTheWorkAreaOfAMonitor)
+{
+    MonitorLayout layout({{100, 50, 800, 600}});
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    for (const int x : {10, 500}) {
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, 300);
+        XSync(display, False);
+        EXPECT_EQ(RunShell(std::string(TOLV_GTK_SCREEN_PROBE) + " workarea"), "100 50 900 650\n") << "pointer at " << x;
+    }
+    XCloseDisplay(display);
+}
+
 // --- Journal -----------------------------------------------------------------
 
 TEST_F(GtkWindowTest, JournalRecordsWhatTheWindowSystemShowed)
