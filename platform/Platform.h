@@ -75,7 +75,9 @@ public:
 };
 
 struct NamedObjectResult {
-    std::unique_ptr<NamedObject> object;  // null when none could be had
+    // Null when the system gave no object at all; the guard then lets the
+    // copy run rather than end it with nothing shown.
+    std::unique_ptr<NamedObject> object;
     bool alreadyExisted = false;          // another holder had created it
 };
 
