@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/tests/LinuxTestSupport.h"
@@ -16,7 +15,7 @@
 namespace platform::linux_os {
 namespace {
 
-using testing::ReadFile;
+using testing::RecordedCalls;
 using testing::ScopedEnvironment;
 using testing::TempFolder;
 
@@ -54,25 +53,7 @@ protected:
     }
 
     // The argument lists recorded, once `count` are in (or a while passed).
-    std::multiset<std::vector<std::string>> Calls(std::size_t count)
-    {
-        for (int i = 0; i < 500; ++i) {
-            std::size_t n = 0;
-            for (const auto& e : std::filesystem::directory_iterator(calls_))
-                if (e.path().filename().string()[0] != '.') ++n;
-            if (n >= count) break;
-            ::usleep(20000);
-        }
-        std::multiset<std::vector<std::string>> calls;
-        for (const auto& e : std::filesystem::directory_iterator(calls_)) {
-            if (e.path().filename().string()[0] == '.') continue;
-            std::vector<std::string> lines;
-            std::istringstream in(ReadFile(e.path()).value_or(""));
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
-            calls.insert(lines);
-        }
-        return calls;
-    }
+    std::multiset<std::vector<std::string>> Calls(std::size_t count) { return RecordedCalls(calls_, count); }
 
     static TempFolder* desktop;
     static int run_;

@@ -14,7 +14,7 @@
 namespace platform::linux_os {
 namespace {
 
-using testing::ReadFile;
+using testing::RecordedCalls;
 using testing::TempFolder;
 
 class DefaultBrowser : public ::testing::Test {
@@ -67,23 +67,7 @@ protected:
     // The argument lists of the calls recorded so far, once `count` are in.
     std::multiset<std::vector<std::string>> Calls(std::size_t count)
     {
-        const std::string folder = *desktop / "calls";
-        for (int i = 0; i < 1000; ++i) {
-            std::size_t n = 0;
-            for (const auto& e : std::filesystem::directory_iterator(folder))
-                if (e.path().filename().string()[0] != '.') ++n;
-            if (n >= count) break;
-            ::usleep(20000);
-        }
-        std::multiset<std::vector<std::string>> calls;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) {
-            if (e.path().filename().string()[0] == '.') continue;
-            std::vector<std::string> lines;
-            std::istringstream in(ReadFile(e.path()).value_or(""));
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
-            calls.insert(lines);
-        }
-        return calls;
+        return RecordedCalls(*desktop / "calls", count);
     }
 
     void TearDown() override

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform::linux_os::testing {
 
@@ -94,6 +96,29 @@ inline std::optional<std::string> WaitForFile(const std::string& path,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
+}
+
+// The argument lists that stand-in programs recorded in `folder`, one file a
+// call and one argument a line (names starting with "." are files still
+// being written), once `count` calls are in or about 20 s have passed.
+inline std::multiset<std::vector<std::string>> RecordedCalls(const std::string& folder, std::size_t count)
+{
+    for (int i = 0; i < 1000; ++i) {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string()[0] != '.') ++n;
+        if (n >= count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::multiset<std::vector<std::string>> calls;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().filename().string()[0] == '.') continue;
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(e.path()).value_or(""));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        calls.insert(lines);
+    }
+    return calls;
 }
 
 class ScopedCurrentDirectory {
