@@ -178,8 +178,20 @@ message_box_of() {  # message_box_of CAPTION: the box's window id
     return 1
 }
 
+# Presses Return on the error box the journal names, as the player would, and
+# checks that it goes and that the launcher ($pid) stays.
+close_error_box() {
+    local caption box
+    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
+    box=$(e2e_poll 20 "the error box on screen" message_box_of "$caption") || return 1
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
+        xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
+    check_that "the error box closes" e2e_wait_unmapped "$box" 20
+    check "the launcher stays after the box" "$(e2e_alive "$pid")" yes
+}
+
 unstartable_game() {
-    local dir left top caption box
+    local dir left top
     dir=$(new_game unstartable)
     mkdir -p "$dir/Data/enGB"
     printf 'not a program\r\n' >"$dir/Wow.exe"
@@ -193,12 +205,7 @@ unstartable_game() {
         "$journal" $'^messagebox\t16\t[^\t]*\tThe game could not be started from "[^"]*\\\\Wow\\.exe": [^\t]+$' 30 ||
         return
     grep -P '^messagebox\t' "$journal" | sed 's/^/  | /'
-    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
-    box=$(e2e_poll 20 "the error box on screen" message_box_of "$caption") || return
-    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
-        xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
-    check_that "the error box closes" e2e_wait_unmapped "$box" 20
-    check "the launcher stays after the box" "$(e2e_alive "$pid")" yes
+    close_error_box || return
     # The close button ends it, and only then does the loop end: Play asked
     # for no termination.
     click_control "$left" "$top" btnExit
@@ -221,17 +228,12 @@ game_start_case() {  # game_start_case NAME BEHAVIOUR: sets $dir $left $top, Pla
 }
 
 failing_game() {
-    local dir left top caption box
+    local dir left top
     game_start_case failing 'exit 3' || return
     check_that "a game that ends at once with a failure gives the box with its exit code" e2e_wait_journal \
         "$journal" $'^messagebox\t16\t[^\t]*\tThe game stopped right after it started: "[^"]*\\\\Wow\\.exe" ended with exit code 3\\.\\\\n\\\\nCheck that the game\'s files are complete, then press Play again\\.$' 30 ||
         { grep -P '^messagebox\t' "$journal" | sed 's/^/  | /'; return; }
-    caption=$(grep -P '^messagebox\t' "$journal" | cut -f3)
-    box=$(e2e_poll 20 "the error box on screen" message_box_of "$caption") || return
-    xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null ||
-        xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null
-    check_that "the error box closes" e2e_wait_unmapped "$box" 20
-    check "the launcher stays after the box" "$(e2e_alive "$pid")" yes
+    close_error_box || return
     check "no termination was requested" "$(grep -c '^quit' "$journal")" 0
     click_control "$left" "$top" btnExit
     check "the close button still ends it" "$(e2e_wait_exit "$pid" 20)" 0
