@@ -151,7 +151,9 @@ std::string Parent(const std::string& path)
 // folder on the way should be (which making the folders then reports).
 bool Absent(int error) { return error == ENOENT || error == ENOTDIR; }
 
-bool Exists(const std::string& path)
+// Something is at the path, or may be: an error other than "nothing there"
+// (no access to the folder, say) counts as something.
+bool SomethingMayBeAt(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 || !Absent(errno);
@@ -273,7 +275,7 @@ std::string RefusalFor(const ExistingEntry& existing, const std::string& path, c
 {
     if (!existing.exists) return {};
     if (!existing.ours) return NotWrittenByUs(path);
-    if (existing.program != program && Exists(existing.program))
+    if (existing.program != program && SomethingMayBeAt(existing.program))
         return path + " belongs to the launcher " + existing.program + "; it is left as it is";
     return {};
 }
@@ -347,7 +349,7 @@ private:
         if (file.replaces) return ::rename(file.temporary.c_str(), file.path.c_str()) == 0 ? 0 : errno;
         if (::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.path.c_str(), RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS) return errno;
-        if (Exists(file.path)) return EEXIST;
+        if (SomethingMayBeAt(file.path)) return EEXIST;
         return ::rename(file.temporary.c_str(), file.path.c_str()) == 0 ? 0 : errno;
     }
 
@@ -588,7 +590,7 @@ std::string FollowMovedDesktopEntry(const DesktopEntry& entry, std::string_view 
     movedFrom.clear();
     if (!RefuseNonUtf8(entry).empty()) return {};
     const std::string newPath = EntryPath(dataFolder, entry.applicationId);
-    if (Exists(newPath)) return {};
+    if (SomethingMayBeAt(newPath)) return {};
 
     const std::string folder = dataFolder + "/applications";
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
@@ -602,7 +604,7 @@ std::string FollowMovedDesktopEntry(const DesktopEntry& entry, std::string_view 
         const std::string path = folder + "/" + item->d_name;
         ExistingEntry existing;
         if (!Inspect(path, existing).empty() || !existing.ours || existing.program == entry.program ||
-            BaseName(existing.program) != BaseName(entry.program) || Exists(existing.program))
+            BaseName(existing.program) != BaseName(entry.program) || SomethingMayBeAt(existing.program))
             continue;
         ++candidates;
         oldPath = path;

@@ -15,10 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace version_test;
 
-const char* const kStandardKeys[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
-                                     "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFileName",
-                                     "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
-
 // Asks everything a caller would; checks that texts end inside the block.
 void QueryEverything(Block& block)
 {
@@ -34,7 +30,7 @@ void QueryEverything(Block& block)
     for (std::uint32_t code : block.Translations()) {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%04X%04X", code & 0xFFFF, code >> 16);
-        for (const char* key : kStandardKeys) {
+        for (const char* key : version_test::kStandardKeys) {
             if (!platform::pe::VersionBlockQuery(block.Data(), std::string("\\StringFileInfo\\") + hex + "\\" + key,
                                                  &value, &length))
                 continue;

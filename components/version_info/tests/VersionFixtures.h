@@ -13,6 +13,12 @@
 
 namespace version_test {
 
+// The twelve keys every version resource may hold, in the order the version
+// component numbers them.
+inline constexpr const char* kStandardKeys[] = {
+    "Comments",        "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTrademarks", "OriginalFileName", "PrivateBuild",    "ProductName", "ProductVersion", "SpecialBuild"};
+
 inline std::string Fixture(const std::string& name) { return std::string(TOLV_VERSION_FIXTURE_DIR) + "/" + name; }
 
 // In one read: the comparison with exiftool reads every Windows DLL of Wine

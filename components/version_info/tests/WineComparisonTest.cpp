@@ -21,10 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using version_test::Block;
 
-const char* const kStandardKeys[] = {"Comments",     "CompanyName",    "FileDescription", "FileVersion",
-                                     "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFileName",
-                                     "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild"};
-
 // --- A small JSON reader, enough for exiftool's -j output ---------------------
 
 struct Json {
@@ -198,7 +194,7 @@ std::optional<Reading> OurReading(const std::string& path)
     if (translations.empty()) return reading;
     char code[9];
     std::snprintf(code, sizeof code, "%04X%04X", translations[0] & 0xFFFF, translations[0] >> 16);
-    for (const char* key : kStandardKeys)
+    for (const char* key : version_test::kStandardKeys)
         if (auto text = block->Text(std::string("\\StringFileInfo\\") + code + "\\" + key)) reading[key] = *text;
     return reading;
 }
@@ -341,7 +337,7 @@ Tally CompareWithExiftool(const std::vector<std::string>& files, const KnownBlin
         // Without a translation list, exiftool still shows the strings of the
         // first string table; a reader that goes by translation finds none.
         if ((*ours)[kTranslationCount] == "0") continue;
-        for (const char* key : kStandardKeys) {
+        for (const char* key : version_test::kStandardKeys) {
             auto mine = ours->find(key);
             auto other = ExiftoolValue(exif, key);
             if (mine == ours->end() || !other) {
