@@ -83,7 +83,12 @@ fi
 work=$builds/$tree
 mkdir -p "$work"
 cd "$root"
-for preset in linux-release win32-release win64-release; do
+presets="linux-release win32-release win64-release"
+# The trees are configured one after the other (they share the build
+# machine's tools in $builds/host-tools, which configuring builds), then
+# built side by side: a brand changes a handful of files in each, and one
+# tree's compiling fills the time another spends linking.
+for preset in $presets; do
     say "configure $preset ($tree)"
     # A bad brand file stops here, with its file, line and key.
     # Typed: an untyped path is split at each ";" and made absolute piecewise.
@@ -96,9 +101,20 @@ for preset in linux-release win32-release win64-release; do
         fi
         fail "configuring $preset failed; nothing was written to $dist"
     fi
-    say "build $preset"
-    cmake --build "$work/$preset" --target Launcher -j "$jobs" >"$work/$preset.build.log" 2>&1 ||
-        { tail -n 40 "$work/$preset.build.log" >&2; fail "building $preset failed; nothing was written to $dist"; }
+done
+say "build $presets"
+running=
+for preset in $presets; do
+    cmake --build "$work/$preset" --target Launcher -j "$jobs" >"$work/$preset.build.log" 2>&1 &
+    running="$running $preset:$!"
+done
+failed=
+for build in $running; do
+    wait "${build#*:}" || failed="$failed ${build%%:*}"
+done
+for preset in $failed; do
+    tail -n 40 "$work/$preset.build.log" >&2
+    fail "building $preset failed; nothing was written to $dist"
 done
 
 # The brand as the build saw it: brand_name (the archives' name part) and
