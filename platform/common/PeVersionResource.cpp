@@ -51,8 +51,8 @@ public:
     FileSource(const std::string& path, ReadStats* stats) : stats_(stats)
     {
         // The path is UTF-8, as every text of the launcher.
-        file_ = ::CreateFileW(windows::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        file_ = ::CreateFileW(windows::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) return;
         // Only regular files are executables: a device or a pipe opens too,
         // and then reports a meaningless size or waits on a read.

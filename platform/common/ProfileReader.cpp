@@ -261,8 +261,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     // The path is UTF-8, as every text of the launcher: the wide call opens
     // a folder of any name.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        ::_wfopen(windows::WideFromUtf8(path).c_str(), L"rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::_wfopen(windows::WideFromUtf8(path).c_str(), L"rb"),
+                                                         &std::fclose);
     if (!file) return false;
     char chunk[65536];
     std::size_t n;

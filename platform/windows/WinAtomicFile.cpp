@@ -56,9 +56,8 @@ std::string WinAtomicFile::TemporaryNameFor(const std::string& path, unsigned at
 
 int WinAtomicFile::WriteTemporary(const std::string& temporaryPath, const std::string& bytes)
 {
-    WinHandle file(
-        ::CreateFileW(WideFromUtf8(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr));
+    WinHandle file(::CreateFileW(WideFromUtf8(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return IoCodeFromError(::GetLastError());
 
     std::size_t written = 0;

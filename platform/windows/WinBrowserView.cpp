@@ -141,12 +141,12 @@ void WinBrowserView::SelectNewestEngineMode(const std::string& programFileName)
                           nullptr) != ERROR_SUCCESS)
         return;
     DWORD type = 0, value = 0, size = sizeof value;
-    const bool same = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                                         &size) == ERROR_SUCCESS &&
+    const bool same = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                          ERROR_SUCCESS &&
                       type == REG_DWORD && size == sizeof value && value == kInternetExplorer11;
     if (!same)
-        ::RegSetValueExW(key, name.c_str(), 0, REG_DWORD,
-                         reinterpret_cast<const BYTE*>(&kInternetExplorer11), sizeof kInternetExplorer11);
+        ::RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kInternetExplorer11),
+                         sizeof kInternetExplorer11);
     ::RegCloseKey(key);
 }
 

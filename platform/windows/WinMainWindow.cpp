@@ -228,10 +228,7 @@ void WinMainWindow::DrawSurface(HDC dc, const Rect& area)
                     DIB_RGB_COLORS, SRCCOPY);
 }
 
-void WinMainWindow::SetCaption(const std::string& caption)
-{
-    ::SetWindowTextW(window_, WideFromUtf8(caption).c_str());
-}
+void WinMainWindow::SetCaption(const std::string& caption) { ::SetWindowTextW(window_, WideFromUtf8(caption).c_str()); }
 
 void WinMainWindow::SetShape(const std::vector<Rect>& region)
 {

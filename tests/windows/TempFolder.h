@@ -37,8 +37,8 @@ public:
 
     static void Write(const std::string& path, const std::string& bytes)
     {
-        HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
         if (file == INVALID_HANDLE_VALUE) return;
         DWORD done = 0;
         ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);

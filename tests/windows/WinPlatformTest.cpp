@@ -222,8 +222,8 @@ TEST(WinPlatformProfile, TextsInACodePageBecomeUtf8RunByRun)
         std::string utf8;
     } cases[] = {
         {1252, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
-        {1251, "\xC8\xE3\xF0\xFB\\WoW", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\WoW"},           // Игры\WoW
-        {1254, "Oyunlar \xDE\xFCkr\xFC", "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC"},                  // Şükrü
+        {1251, "\xC8\xE3\xF0\xFB\\WoW", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\WoW"},             // Игры\WoW
+        {1254, "Oyunlar \xDE\xFCkr\xFC", "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC"},               // Şükrü
         {932, "\x83\x51\x81\x5B\x83\x80\\WoW", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\WoW"},  // ゲーム\WoW
         // UTF-8 beside a byte of the page: each read as what it is.
         {1254, "\xC5\x9E=\xDE", "\xC5\x9E=\xC5\x9E"},
@@ -231,16 +231,17 @@ TEST(WinPlatformProfile, TextsInACodePageBecomeUtf8RunByRun)
         {1252, "plain ASCII", "plain ASCII"},
         {1252, "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf8FromMixedText(c.bytes, c.codePage), c.utf8) << c.codePage << " " << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8FromMixedText(c.bytes, c.codePage), c.utf8) << c.codePage << " " << c.bytes;
 }
 
 // --- Folder names outside the ANSI code page ------------------------------------
 
 // Folders named in Cyrillic, Turkish and Japanese: the unit tests run under
 // code page 1252, which holds none of these names whole.
-const char* const kForeignFolders[] = {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B",             // Игры
-                                       "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC",             // Oyunlar Şükrü
-                                       "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"};      // ゲーム
+const char* const kForeignFolders[] = {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B",       // Игры
+                                       "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC",     // Oyunlar Şükrü
+                                       "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"};  // ゲーム
 
 // Every operation of the launcher on a game folder of such a name: lookups,
 // the current directory, its listing, the settings, the realm list, the
