@@ -11,6 +11,6 @@ char32_t DecodeWindowsByte(unsigned char byte, int codePage)
 
 std::u32string DecodeUtf8(std::string_view text) { return platform::text::DecodeLauncherText(text); }
 
-int DefaultCodePage() { return 1252; }
+std::u32string DecodeText(std::string_view text, TFontCharset) { return DecodeUtf8(text); }
 
 }  // namespace forms

@@ -1,6 +1,6 @@
-// The launcher's texts are 8-bit strings in the system's text encoding. The
-// label draws characters, so it decodes them here: UTF-8 on Linux, the
-// Windows code page on Windows.
+// The launcher's texts are UTF-8 on every system (the Windows platform layer
+// converts at the system's edge). The label draws characters, so it decodes
+// them here.
 #pragma once
 
 #include <string>
@@ -10,7 +10,9 @@
 
 namespace forms {
 
-// The characters of an 8-bit text as drawn in a font of `charset`.
+// The characters of a text as drawn in a font of `charset`: UTF-8 whatever
+// the character set says, which only chose the code page of texts when they
+// were 8-bit.
 std::u32string DecodeText(std::string_view text, TFontCharset charset = DEFAULT_CHARSET);
 
 // The character of one byte in a Windows code page (1252 Western or 1254
@@ -22,9 +24,5 @@ char32_t DecodeWindowsByte(unsigned char byte, int codePage);
 // so a settings file saved in the old Windows encoding still reads. The
 // title bar decodes the same way (platform/common/LauncherText.h).
 std::u32string DecodeUtf8(std::string_view text);
-
-// Windows: the code page of DEFAULT_CHARSET, which the system's ANSI code
-// page decides; the form library draws it as the Western page 1252.
-int DefaultCodePage();
 
 }  // namespace forms

@@ -81,6 +81,10 @@ std::string GameStartFailureText(const platform::ProcessStart& failure, const st
 {
     if (failure.problem == platform::ProcessStart::Problem::WineLacks32Bit)
         return Wine32Text(failure, settingsFileName);
+    if (failure.problem == platform::ProcessStart::Problem::ElevationDeclined)
+        return "The game \"" + failure.command +
+               "\" needs administrator rights, and the request for them was declined, so it did not start.\n\n"
+               "Press Play again and answer Yes when Windows asks, or ask whoever looks after this computer.";
     switch (failure.failedStep) {
     case Step::Wine:
         return Sentence("The game could not be started with the Wine command \"" + failure.command +

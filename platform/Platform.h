@@ -127,9 +127,11 @@ public:
 struct ProcessStart {
     enum class Step { Game, Wrapper, Wine };
     // Why: the command could not be run at all (the system's reason says
-    // more), or the game is a 32-bit program and the Wine command runs
-    // 64-bit programs only, which would fail as soon as it started.
-    enum class Problem { NotRun, WineLacks32Bit };
+    // more), the game is a 32-bit program and the Wine command runs
+    // 64-bit programs only, which would fail as soon as it started, or the
+    // game needs administrator rights and the player declined to give them
+    // when the system asked.
+    enum class Problem { NotRun, WineLacks32Bit, ElevationDeclined };
     ProcessStart() = default;
     ProcessStart(bool started, Step step, std::string command, std::string reason)
         : started(started), failedStep(step), command(std::move(command)), reason(std::move(reason))
@@ -216,8 +218,8 @@ public:
     // --- Version library ---------------------------------------------------
 
     // The version resource of the file at `path`, read whole; nothing when
-    // the file has none or cannot be read. Texts are in the launcher's
-    // encoding (the ANSI code page on Windows, UTF-8 elsewhere).
+    // the file has none or cannot be read. Texts are UTF-8, as every text
+    // of the launcher.
     virtual std::optional<VersionStrings> ReadVersionStrings(const std::string& path) = 0;
 };
 

@@ -66,6 +66,19 @@ TEST(GameStartFailureText, NamesTheCommandAndTheKeyThatSetsIt)
             << c.command;
 }
 
+// A game marked "Run as administrator" starts only once the player agrees;
+// a player who declines learns why nothing happened, and what to do.
+TEST(GameStartFailureText, ADeclinedElevationSaysTheGameNeedsAdministratorRights)
+{
+    platform::ProcessStart declined{false, platform::ProcessStart::Step::Game, "C:\\Игры\\WoW\\Wow.exe",
+                                    "The operation was canceled by the user."};
+    declined.problem = platform::ProcessStart::Problem::ElevationDeclined;
+    EXPECT_EQ(GameStartFailureText(declined, "Launcher.ini"),
+              "The game \"C:\\Игры\\WoW\\Wow.exe\" needs administrator rights, and the request for them was "
+              "declined, so it did not start.\n\n"
+              "Press Play again and answer Yes when Windows asks, or ask whoever looks after this computer.");
+}
+
 TEST(GameStartFailureText, AWineWithout32BitSupportNamesWhatToInstall)
 {
     platform::ProcessStart refused{false, platform::ProcessStart::Step::Wine, "wine", {}};
@@ -173,6 +186,22 @@ TEST_F(PlayTest, AGameThatCannotStartIsReportedWithoutHoldingPlay)
     EXPECT_EQ(window.boxes[0], "The game could not be started from \"" + testing::kFolder +
                                    "Wow.exe\": The system cannot find the file specified.");
     EXPECT_EQ(ws.RunningTimers(), 0u);
+    EXPECT_FALSE(play.Watching());
+}
+
+// A player who declines the administrator rights that the game asks for:
+// the launcher says so and stays, for another press of Play.
+TEST_F(PlayTest, ADeclinedElevationIsReportedAndTheLauncherStays)
+{
+    os.Remove(testing::kFolder + "Wow.exe");
+    os.failedStart = {false, platform::ProcessStart::Step::Game, {}, "The operation was canceled by the user."};
+    os.failedStart.problem = platform::ProcessStart::Problem::ElevationDeclined;
+    Press();
+    EXPECT_EQ(window.events, (std::vector<std::string>{"box"}));
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_NE(window.boxes[0].find("needs administrator rights, and the request for them was declined"),
+              std::string::npos)
+        << window.boxes[0];
     EXPECT_FALSE(play.Watching());
 }
 

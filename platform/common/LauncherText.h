@@ -1,6 +1,8 @@
-// How the launcher's 8-bit texts (its title above all) become characters on
-// Linux, in one place for every part that shows them: the window's label,
-// the title bar, the taskbar and the desktop entry. Settings files are
+// How the launcher's 8-bit texts (its title above all) become characters, in
+// one place for every part that shows them: the window's label, the title
+// bar, the taskbar and the desktop entry on Linux, and every text the
+// Windows program hands the system (platform/windows/WinText.h, where
+// settings saved in the ANSI code page are already UTF-8). Settings files are
 // written in UTF-8 today and in Windows' Turkish code page by older tools, and
 // a hand-edited file may hold both; so each character is read on its own:
 // a well-formed UTF-8 sequence as UTF-8, any other byte in code page 1254.

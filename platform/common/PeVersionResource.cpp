@@ -14,6 +14,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include "platform/windows/WinText.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,10 +50,9 @@ class FileSource : public ByteSource {
 public:
     FileSource(const std::string& path, ReadStats* stats) : stats_(stats)
     {
-        // The path in the ANSI code page, as the system's version library
-        // takes it.
-        file_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        // The path is UTF-8, as every text of the launcher.
+        file_ = ::CreateFileW(windows::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) return;
         // Only regular files are executables: a device or a pipe opens too,
         // and then reports a meaningless size or waits on a read.

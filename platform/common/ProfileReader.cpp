@@ -4,8 +4,16 @@
 #include <optional>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <cstdio>
 #include <memory>
+
+#include "platform/windows/WinText.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -251,7 +259,10 @@ ProfileValue FindInUtf16Text(std::u16string_view text, std::string_view section,
 #ifdef _WIN32
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    // The path is UTF-8, as every text of the launcher: the wide call opens
+    // a folder of any name.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::_wfopen(windows::WideFromUtf8(path).c_str(), L"rb"),
+                                                         &std::fclose);
     if (!file) return false;
     char chunk[65536];
     std::size_t n;

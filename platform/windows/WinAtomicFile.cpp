@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "platform/windows/WinHandle.h"
+#include "platform/windows/WinText.h"
 
 namespace platform::windows {
 
@@ -38,7 +39,7 @@ int WinAtomicFile::IoCodeFromError(DWORD error)
 // attributes are checked before anything is written.
 int WinAtomicFile::RefusalOfExistingFile(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return ioOk;
     const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_DIRECTORY;
@@ -55,8 +56,8 @@ std::string WinAtomicFile::TemporaryNameFor(const std::string& path, unsigned at
 
 int WinAtomicFile::WriteTemporary(const std::string& temporaryPath, const std::string& bytes)
 {
-    WinHandle file(
-        ::CreateFileA(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    WinHandle file(::CreateFileW(WideFromUtf8(temporaryPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return IoCodeFromError(::GetLastError());
 
     std::size_t written = 0;
@@ -123,14 +124,15 @@ void WinAtomicFile::RemoveLeftovers(const std::string& path)
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
     const std::string fileName = path.substr(folder.size());
     if (fileName.empty()) return;
-    WIN32_FIND_DATAA data{};
-    HANDLE search = ::FindFirstFileA((path + ".~*.tmp").c_str(), &data);
+    WIN32_FIND_DATAW data{};
+    HANDLE search = ::FindFirstFileW(WideFromUtf8(path + ".~*.tmp").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::optional<DWORD> writer = WriterOfTemporaryName(data.cFileName, fileName);
-        if (writer && !WriterRuns(*writer)) ::DeleteFileA((folder + data.cFileName).c_str());
-    } while (::FindNextFileA(search, &data));
+        const std::string entry = Utf8FromWide(data.cFileName);
+        const std::optional<DWORD> writer = WriterOfTemporaryName(entry, fileName);
+        if (writer && !WriterRuns(*writer)) ::DeleteFileW(WideFromUtf8(folder + entry).c_str());
+    } while (::FindNextFileW(search, &data));
     ::FindClose(search);
 }
 
@@ -149,12 +151,13 @@ int WinAtomicFile::Replace(const std::string& path, const std::string& bytes)
     if (code != ioOk) {
         // CREATE_NEW never opened somebody else's file, so whatever exists
         // under our name now is our own partial write.
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) ::DeleteFileA(temporaryPath.c_str());
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+            ::DeleteFileW(WideFromUtf8(temporaryPath).c_str());
         return code;
     }
 
     if (const DWORD error = RenameOver(temporaryPath, path); error != ERROR_SUCCESS) {
-        ::DeleteFileA(temporaryPath.c_str());
+        ::DeleteFileW(WideFromUtf8(temporaryPath).c_str());
         return IoCodeFromError(error);
     }
     return ioOk;
@@ -167,8 +170,10 @@ int WinAtomicFile::Replace(const std::string& path, const std::string& bytes)
 DWORD WinAtomicFile::RenameOver(const std::string& temporaryPath, const std::string& path)
 {
     constexpr DWORD kPauses[] = {50, 100, 200, 300, 350};  // milliseconds, one second in all
+    const std::wstring from = WideFromUtf8(temporaryPath);
+    const std::wstring to = WideFromUtf8(path);
     for (std::size_t attempt = 0;; ++attempt) {
-        if (::MoveFileExA(temporaryPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return ERROR_SUCCESS;
         const DWORD error = ::GetLastError();
         if (!IsPassingHold(error) || attempt == std::size(kPauses)) return error;

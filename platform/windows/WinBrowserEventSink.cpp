@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/common/CallbackGuard.h"
+#include "platform/windows/WinText.h"
 
 namespace platform::windows {
 
@@ -78,13 +79,8 @@ bool WinBrowserEventSink::UserGesture() const { return hadInput_ && clock_() - l
 
 std::string WinBrowserEventSink::NarrowText(const wchar_t* text)
 {
-    if (text == nullptr || *text == L'\0') return {};
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(size - 1));
-    return narrow;
+    if (text == nullptr) return {};
+    return Utf8FromWide(text);
 }
 
 HRESULT STDMETHODCALLTYPE WinBrowserEventSink::QueryInterface(REFIID iid, void** object)

@@ -54,8 +54,8 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
                                      VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override;
 
-    // An address from the control in the launcher's 8-bit text (the ANSI
-    // code page); characters it cannot hold become '?'.
+    // An address from the control in the launcher's text, UTF-8: every
+    // character of it is kept.
     static std::string NarrowText(const wchar_t* text);
 
 private:

@@ -14,29 +14,21 @@
 #include "platform/common/EmptyPanelColour.h"
 #include "platform/windows/WinBrowserEventSink.h"
 #include "platform/windows/WinBrowserSite.h"
+#include "platform/windows/WinText.h"
 
 namespace platform::windows {
 
 namespace {
 
-std::wstring WideText(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 // The system's text for a failed request, without the line break and the
 // full stop it ends in: the error box adds its own full stop.
 std::string ErrorText(HRESULT result)
 {
-    char* buffer = nullptr;
-    const DWORD length = ::FormatMessageA(
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+        static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? Utf8FromWide({buffer, length}) : std::string();
     if (buffer != nullptr) ::LocalFree(buffer);
     while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) text.pop_back();
     if (text.empty()) {
@@ -54,22 +46,22 @@ std::vector<WinBrowserView*>& LiveViews()
     return views;
 }
 
-constexpr const char* kPanelClassName = "TolvendrikNewsPanel";
+constexpr const wchar_t* kPanelClassName = L"TolvendrikNewsPanel";
 
 // The panel: a plain child window whose class paints it in the empty
 // panel's colour. The brush lives as long as the class, for the process.
 void RegisterPanelClass()
 {
     static const bool registered = [] {
-        WNDCLASSEXA windowClass{};
+        WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = ::DefWindowProcA;
-        windowClass.hInstance = ::GetModuleHandleA(nullptr);
-        windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         windowClass.hbrBackground = ::CreateSolidBrush(
             RGB(kEmptyPanelColour.red, kEmptyPanelColour.green, kEmptyPanelColour.blue));
         windowClass.lpszClassName = kPanelClassName;
-        return ::RegisterClassExA(&windowClass) != 0;
+        return ::RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
 }
@@ -140,19 +132,21 @@ void WinBrowserView::SelectNewestEngineMode(const std::string& programFileName)
     // 11000: IE11's standards mode for pages with a doctype ("edge"), pages
     // without one in quirks mode.
     constexpr DWORD kInternetExplorer11 = 11000;
-    constexpr const char* kKey =
-        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    constexpr const wchar_t* kKey =
+        L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    // The value is named after the program's file, whatever its letters.
+    const std::wstring name = WideFromUtf8(programFileName);
     HKEY key = nullptr;
-    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
                           nullptr) != ERROR_SUCCESS)
         return;
     DWORD type = 0, value = 0, size = sizeof value;
-    const bool same = ::RegQueryValueExA(key, programFileName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                                         &size) == ERROR_SUCCESS &&
+    const bool same = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                          ERROR_SUCCESS &&
                       type == REG_DWORD && size == sizeof value && value == kInternetExplorer11;
     if (!same)
-        ::RegSetValueExA(key, programFileName.c_str(), 0, REG_DWORD,
-                         reinterpret_cast<const BYTE*>(&kInternetExplorer11), sizeof kInternetExplorer11);
+        ::RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kInternetExplorer11),
+                         sizeof kInternetExplorer11);
     ::RegCloseKey(key);
 }
 
@@ -182,8 +176,8 @@ bool WinBrowserView::Embed()
     RegisterPanelClass();
     const int width = bounds_.right - bounds_.left;
     const int height = bounds_.bottom - bounds_.top;
-    panel_ = ::CreateWindowExA(0, kPanelClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds_.left,
-                               bounds_.top, width, height, parent_, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    panel_ = ::CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds_.left,
+                               bounds_.top, width, height, parent_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (panel_ == nullptr) return false;
 
     SilenceNavigationSounds();
@@ -296,7 +290,7 @@ void WinBrowserView::TopDocumentCompleted()
 void WinBrowserView::Navigate(const std::string& url)
 {
     if (browser_ == nullptr) return;
-    BSTR address = ::SysAllocString(WideText(url).c_str());
+    BSTR address = ::SysAllocString(WideFromUtf8(url).c_str());
     VARIANT empty;
     ::VariantInit(&empty);
     const HRESULT result = browser_->Navigate(address, &empty, &empty, &empty, &empty);

@@ -67,7 +67,7 @@ HICON WinIcon::FromImages(const std::vector<IconImage>& images, int size)
 
 HICON WinIcon::FromProgramResource(int size)
 {
-    return static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, 0));
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, 0));
 }
 
 }  // namespace platform::windows

@@ -7,6 +7,7 @@
 
 #include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinIcon.h"
+#include "platform/windows/WinText.h"
 #include "platform/windows/WinWindowProc.h"
 #include "platform/windows/WinWindowSystem.h"
 
@@ -54,17 +55,17 @@ private:
 
 void WinMainWindow::RegisterWindowClass(HICON largeIcon, HICON smallIcon)
 {
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     // Double clicks arrive as WM_LBUTTONDBLCLK only with CS_DBLCLKS.
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = WindowProcOf<WinMainWindow>;
-    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.hIcon = largeIcon;
     windowClass.hIconSm = smallIcon;
-    windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = kClassName;
-    ::RegisterClassExA(&windowClass);
+    ::RegisterClassExW(&windowClass);
 }
 
 WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, SurfaceView surface, WindowEvents& events)
@@ -75,9 +76,9 @@ WinMainWindow::WinMainWindow(WinWindowSystem& system, int width, int height, Sur
     // bar's and Alt+Tab's previews show it. The system menu and minimise
     // box draw nothing without a caption; they let the task bar minimise
     // and restore the window.
-    window_ = ::CreateWindowExA(WS_EX_APPWINDOW, kClassName, "",
+    window_ = ::CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"",
                                 WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
-                                height, nullptr, nullptr, ::GetModuleHandleA(nullptr), this);
+                                height, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     system_.MainWindowCreated(*this);
 }
 
@@ -96,7 +97,7 @@ LRESULT WinMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         // The first message, before CreateWindowEx returns: the creation
         // messages after it already need the handle.
         window_ = window;
-        return ::DefWindowProcA(window_, message, wParam, lParam);
+        return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_PAINT: PaintEvent(); return 0;
     case WM_ERASEBKGND:
         // The surface covers every pixel; erasing first would only flicker.
@@ -112,16 +113,20 @@ LRESULT WinMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_MBUTTONUP: MouseUpEvent(MouseButton::Middle, wParam, lParam); return 0;
     case WM_MOUSEMOVE: MouseMoveEvent(wParam, lParam); return 0;
     case WM_MOUSELEAVE: MouseLeaveEvent(); return 0;
-    case WM_CHAR: events_.HostKeyChar(static_cast<char>(wParam)); return 0;
+    case WM_CHAR:
+        // The window is a wide one: the key comes as UTF-16. The form takes
+        // the keys it acts on, which are ASCII (Esc closes).
+        if (wParam < 0x80) events_.HostKeyChar(static_cast<char>(wParam));
+        return 0;
     case WM_SIZE:
         if (wParam == SIZE_RESTORED) system_.MainWindowRestored(*this);
-        return ::DefWindowProcA(window_, message, wParam, lParam);
+        return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_CLOSE:
         // Closing is the form's decision; the system must not destroy the
         // window behind its back.
         events_.HostCloseRequested();
         return 0;
-    default: return ::DefWindowProcA(window_, message, wParam, lParam);
+    default: return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
@@ -223,7 +228,7 @@ void WinMainWindow::DrawSurface(HDC dc, const Rect& area)
                     DIB_RGB_COLORS, SRCCOPY);
 }
 
-void WinMainWindow::SetCaption(const std::string& caption) { ::SetWindowTextA(window_, caption.c_str()); }
+void WinMainWindow::SetCaption(const std::string& caption) { ::SetWindowTextW(window_, WideFromUtf8(caption).c_str()); }
 
 void WinMainWindow::SetShape(const std::vector<Rect>& region)
 {
@@ -244,8 +249,8 @@ void WinMainWindow::SetIcon(const std::vector<IconImage>& images)
 {
     HICON large = WinIcon::FromImages(images, ::GetSystemMetrics(SM_CXICON));
     HICON small = WinIcon::FromImages(images, ::GetSystemMetrics(SM_CXSMICON));
-    ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-    ::SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     ReplaceIcons(large, small);
 }
 
@@ -290,7 +295,7 @@ void WinMainWindow::BeginSystemMove()
 {
     constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
     ::ReleaseCapture();
-    ::SendMessageA(window_, WM_SYSCOMMAND, kMoveByCaption, 0);
+    ::SendMessageW(window_, WM_SYSCOMMAND, kMoveByCaption, 0);
 }
 
 std::unique_ptr<BrowserView> WinMainWindow::CreateBrowserView(const Rect& bounds, BrowserEvents& events)

@@ -20,7 +20,7 @@ public:
     WinMainWindow(const WinMainWindow&) = delete;
     WinMainWindow& operator=(const WinMainWindow&) = delete;
 
-    static constexpr const char* kClassName = "TolvendrikMainWindow";
+    static constexpr const wchar_t* kClassName = L"TolvendrikMainWindow";
     static void RegisterWindowClass(HICON largeIcon, HICON smallIcon);
 
     void SetCaption(const std::string& caption) override;

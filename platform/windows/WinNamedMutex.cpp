@@ -1,12 +1,13 @@
 #include "platform/windows/WinNamedMutex.h"
 
+#include "platform/windows/WinText.h"
 #include "platform/windows/WinWindowSystem.h"
 
 namespace platform::windows {
 
 NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
 {
-    HANDLE handle = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    HANDLE handle = ::CreateMutexW(nullptr, FALSE, WideFromUtf8(name).c_str());
     // Read right after the call: anything in between may overwrite it.
     const DWORD error = ::GetLastError();
 

@@ -14,7 +14,7 @@ class WinNamedMutex : public NamedObject {
 public:
     explicit WinNamedMutex(HANDLE handle) : handle_(handle) {}
 
-    // CreateMutexA (no security attributes, not owned) followed at once by
+    // CreateMutexW (no security attributes, not owned) followed at once by
     // GetLastError, which says whether the name already existed. Null when
     // the name cannot be had (too long, a name of another kind of object):
     // the guard lets the copy run then.

@@ -12,68 +12,16 @@
 
 #include "platform/common/PeVersionResource.h"
 #include "platform/common/ProfileReader.h"
-#include "platform/common/Utf8.h"
 #include "platform/windows/WinAtomicFile.h"
 #include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinHandle.h"
 #include "platform/windows/WinNamedMutex.h"
 #include "platform/windows/WinOwnerWindow.h"
+#include "platform/windows/WinText.h"
 
 namespace platform::windows {
 
 namespace {
-
-// The character `code` in the ANSI code page: '?' where the page has none.
-// No "best fit": the system would turn characters the page lacks into look-
-// alikes (a full-width solidus into '/'), which changes what an address says.
-std::string AnsiCharacter(char32_t code)
-{
-    wchar_t wide[2];
-    int units = 1;
-    if (code >= 0x10000) {
-        wide[0] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
-        wide[1] = static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-        units = 2;
-    } else {
-        wide[0] = static_cast<wchar_t>(code);
-    }
-    char narrow[8];
-    BOOL lacking = FALSE;
-    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, narrow, sizeof narrow, "?",
-                                           &lacking);
-    if (size <= 0 || lacking) return "?";
-    return std::string(narrow, static_cast<std::size_t>(size));
-}
-
-// A settings value as the launcher's texts are on Windows: 8-bit, in the
-// system's ANSI code page (the title goes to SetWindowTextA, the addresses
-// to ShellExecuteA). The Linux program reads a value character by character,
-// a well-formed UTF-8 sequence as UTF-8 and any other byte in the code page;
-// so here each UTF-8 sequence becomes its character in the ANSI code page,
-// and any other byte already is one and stays. A file saved in the ANSI code
-// page thus reads as it always did, one saved in UTF-8 (with or without a
-// byte-order mark) gives the same characters as on Linux where the code page
-// has them.
-std::string AnsiFromSettingsText(std::string_view text)
-{
-    // With UTF-8 as the ANSI code page (a Windows 10 option) the text is
-    // already what the launcher uses.
-    if (::GetACP() == CP_UTF8) return std::string(text);
-    std::string ansi;
-    ansi.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        char32_t code = 0;
-        const std::size_t used = utf8::DecodeOne(text.substr(at), code);
-        if (used <= 1) {
-            ansi += text[at];  // ASCII, or a byte of the code page
-            ++at;
-            continue;
-        }
-        ansi += AnsiCharacter(code);
-        at += used;
-    }
-    return ansi;
-}
 
 // The system's text for an error code, without the line break it ends in.
 // The one insert that process errors use, %1 ("%1 is not a valid Win32
@@ -81,11 +29,11 @@ std::string AnsiFromSettingsText(std::string_view text)
 // than read from arguments that do not exist.
 std::string SystemMessage(DWORD error, const std::string& program)
 {
-    char* buffer = nullptr;
-    const DWORD length = ::FormatMessageA(
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? Utf8FromWide({buffer, length}) : std::string();
     if (buffer != nullptr) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.empty()) text = "Error " + std::to_string(error) + ".";
@@ -94,58 +42,38 @@ std::string SystemMessage(DWORD error, const std::string& program)
     return text;
 }
 
-// A name from a version block in the ANSI code page, as an ANSI query would
-// spell it; nothing when a character has no exact counterpart there, since
-// no ANSI query can name it then.
-std::optional<std::string> AnsiName(const std::u16string& name)
-{
-    if (name.empty()) return std::string();
-    const auto* wide = reinterpret_cast<const wchar_t*>(name.data());
-    const int units = static_cast<int>(name.size());
-    // The code page UTF-8 holds every character and takes neither the flag
-    // nor the question.
-    const bool utf8 = ::GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL lossy = FALSE;
-    const int size = ::WideCharToMultiByte(CP_ACP, flags, wide, units, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
-    if (size <= 0 || lossy) return std::nullopt;
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, flags, wide, units, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-// The text at a value pointer, up to its first zero byte. When the pointer
-// lies in the block the scan stops at the block's end, so a damaged block
+// The text at a value pointer, up to its first zero. When the pointer lies
+// in the block the scan stops at the block's end, so a damaged block
 // without a terminating zero cannot lead it astray.
-std::string TextIn(const std::vector<unsigned char>& block, const void* value)
+std::wstring TextIn(const std::vector<unsigned char>& block, const void* value)
 {
     if (!value) return {};
-    const auto* text = static_cast<const char*>(value);
-    const auto* begin = reinterpret_cast<const char*>(block.data());
-    const auto* end = begin + block.size();
-    const std::less<const char*> before;
-    if (!before(text, begin) && before(text, end)) return std::string(text, std::find(text, end, '\0'));
-    return std::string(text);
+    const auto* text = static_cast<const wchar_t*>(value);
+    const auto* begin = reinterpret_cast<const wchar_t*>(block.data());
+    const auto* end = begin + block.size() / sizeof(wchar_t);
+    const std::less<const wchar_t*> before;
+    if (!before(text, begin) && before(text, end)) return std::wstring(text, std::find(text, end, L'\0'));
+    return std::wstring(text);
 }
 
 }  // namespace
 
-// GetModuleFileNameA cuts a path that does not fit and returns a truncated,
-// wrong name without failing; the buffer grows until the whole path fits.
 void WinPlatform::SelectNewestBrowserMode(const std::string& programFileName)
 {
     WinBrowserView::SelectNewestEngineMode(programFileName);
 }
 
+// GetModuleFileNameW cuts a path that does not fit and returns a truncated,
+// wrong name without failing; the buffer grows until the whole path fits.
 std::string WinPlatform::ModuleFileName()
 {
-    std::string buffer(MAX_PATH + 1, '\0');
+    std::wstring buffer(MAX_PATH + 1, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return {};
         if (length < buffer.size()) {
             buffer.resize(length);
-            return buffer;
+            return Utf8FromWide(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -155,40 +83,43 @@ bool WinPlatform::IsFolderSeparator(char c) const { return c == '\\' || c == ':'
 
 std::optional<std::uint32_t> WinPlatform::FindEntry(const std::string& path)
 {
-    WIN32_FIND_DATAA data{};
-    WinFindHandle search(::FindFirstFileA(path.c_str(), &data));
+    WIN32_FIND_DATAW data{};
+    WinFindHandle search(::FindFirstFileW(WideFromUtf8(path).c_str(), &data));
     if (!search.Valid()) return std::nullopt;
     return data.dwFileAttributes;
 }
 
 std::optional<std::uint32_t> WinPlatform::AttributesOf(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return attributes;
 }
 
-bool WinPlatform::ChangeDirectory(const std::string& path) { return ::SetCurrentDirectoryA(path.c_str()) != FALSE; }
+bool WinPlatform::ChangeDirectory(const std::string& path)
+{
+    return ::SetCurrentDirectoryW(WideFromUtf8(path).c_str()) != FALSE;
+}
 
 std::string WinPlatform::CurrentDirectory()
 {
-    const DWORD needed = ::GetCurrentDirectoryA(0, nullptr);
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return {};
-    std::string buffer(needed, '\0');
-    const DWORD length = ::GetCurrentDirectoryA(needed, buffer.data());
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
     buffer.resize(length < needed ? length : 0);
-    return buffer;
+    return Utf8FromWide(buffer);
 }
 
 std::vector<DirectoryEntry> WinPlatform::ListCurrentDirectory()
 {
     std::vector<DirectoryEntry> entries;
-    WIN32_FIND_DATAA data{};
-    WinFindHandle search(::FindFirstFileA("*", &data));
+    WIN32_FIND_DATAW data{};
+    WinFindHandle search(::FindFirstFileW(L"*", &data));
     if (!search.Valid()) return entries;
     do {
-        entries.push_back({data.cFileName, data.dwFileAttributes});
-    } while (::FindNextFileA(search.Get(), &data));
+        entries.push_back({Utf8FromWide(data.cFileName), data.dwFileAttributes});
+    } while (::FindNextFileW(search.Get(), &data));
     return entries;
 }
 
@@ -197,10 +128,13 @@ std::string WinPlatform::ReadProfileString(const std::string& section, const std
 {
     // The program's own reader, as on Linux: the system's profile functions
     // read a UTF-8 file without a byte-order mark in the ANSI code page.
-    // The fallback is the launcher's own text and stays as it is.
+    // The fallback is the launcher's own text and stays as it is, and so
+    // does a file's UTF-8; bytes that are not UTF-8 come from a file saved
+    // in the ANSI code page, as settings files were before UTF-8, and are
+    // read in it.
     const ini::ProfileValue value = ini::ReadProfileValue(path, section, key, fallback);
-    if (value.source == ini::ProfileSource::Fallback) return value.text;
-    return AnsiFromSettingsText(value.text);
+    if (value.source != ini::ProfileSource::FileBytes) return value.text;
+    return Utf8FromMixedText(value.text);
 }
 
 int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& bytes)
@@ -217,13 +151,13 @@ namespace {
 std::string StatusMeaning(DWORD code)
 {
     if (code < 0x80000000u) return {};
-    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     if (ntdll == nullptr) return {};
-    char* buffer = nullptr;
-    const DWORD length = ::FormatMessageA(
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, ntdll, code, 0,
-        reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? Utf8FromWide({buffer, length}) : std::string();
     if (buffer != nullptr) ::LocalFree(buffer);
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
@@ -255,21 +189,46 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The arguments of a command line: what follows its first word, the
+// program (quoted or not), without the blanks between.
+std::string ArgumentsOf(const std::string& commandLine)
+{
+    std::size_t at = 0;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        const std::size_t close = commandLine.find('"', 1);
+        at = close == std::string::npos ? commandLine.size() : close + 1;
+    } else {
+        at = commandLine.find_first_of(" \t");
+        if (at == std::string::npos) at = commandLine.size();
+    }
+    at = commandLine.find_first_not_of(" \t", at);
+    return at == std::string::npos ? std::string() : commandLine.substr(at);
+}
+
+}  // namespace
+
 // The [Linux] options concern Wine only: here the system runs the game
 // itself, and they are ignored.
 ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const std::string& commandLine,
-                                       const GameLaunchOptions& /*options*/)
+                                       const GameLaunchOptions& options)
 {
     // Only the size member is set: the game gets no show command, position or
     // standard handles from the launcher.
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    // CreateProcessA may write into the command line, so it gets a copy.
-    std::string mutableCommandLine = commandLine;
-    if (!::CreateProcessA(applicationPath.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
-                          NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+    const std::wstring application = WideFromUtf8(applicationPath);
+    // CreateProcessW may write into the command line, so it gets a copy.
+    std::wstring mutableCommandLine = WideFromUtf8(commandLine);
+    if (!calls_.createProcess(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, FALSE,
+                              NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
         const DWORD error = ::GetLastError();
+        // A game marked "Run as administrator" (or whose manifest asks for
+        // it) cannot be created by a program without those rights; the shell
+        // can start it, and asks the player first.
+        if (error == kErrorElevationRequired) return StartElevated(applicationPath, commandLine, options);
         return {false, ProcessStart::Step::Game, applicationPath, SystemMessage(error, applicationPath)};
     }
     ::CloseHandle(process.hThread);
@@ -278,11 +237,47 @@ ProcessStart WinPlatform::StartProcess(const std::string& applicationPath, const
     return started;
 }
 
+// The shell's "open" on the game, as a double click would start it: Windows
+// shows its elevation prompt and starts the game with administrator rights
+// once the player agrees. An elevated program does not inherit the current
+// folder (it would start in the system folder), so the launcher's folder is
+// named; the process handle stays with the launcher for the watch of the
+// game's first seconds.
+ProcessStart WinPlatform::StartElevated(const std::string& applicationPath, const std::string& commandLine,
+                                        const GameLaunchOptions& options)
+{
+    const std::wstring file = WideFromUtf8(applicationPath);
+    const std::wstring parameters = WideFromUtf8(ArgumentsOf(commandLine));
+    const std::wstring folder = WideFromUtf8(options.launcherFolder.empty() ? CurrentDirectory()
+                                                                            : options.launcherFolder);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // The launcher shows its own box on a failure; the shell shows none.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = WinOwnerWindow::Get();
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!calls_.shellExecute(&info)) {
+        const DWORD error = ::GetLastError();
+        ProcessStart refused{false, ProcessStart::Step::Game, applicationPath, SystemMessage(error, applicationPath)};
+        if (error == ERROR_CANCELLED) refused.problem = ProcessStart::Problem::ElevationDeclined;
+        return refused;
+    }
+    ProcessStart started{true, ProcessStart::Step::Game, applicationPath, {}};
+    // Without a handle (the shell handed the start on) there is nothing to
+    // watch: the game counts as started.
+    if (info.hProcess != nullptr) started.program = std::make_shared<WinStartedProgram>(info.hProcess);
+    return started;
+}
+
 int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& parameters, const std::string& directory,
                                   int showCommand)
 {
-    HINSTANCE result = ::ShellExecuteA(WinOwnerWindow::Get(), nullptr, file.c_str(), parameters.c_str(),
-                                       directory.c_str(), showCommand);
+    HINSTANCE result = ::ShellExecuteW(WinOwnerWindow::Get(), nullptr, WideFromUtf8(file).c_str(),
+                                       WideFromUtf8(parameters).c_str(), WideFromUtf8(directory).c_str(), showCommand);
     // The shell reports through a fake instance handle: a small number.
     return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
 }
@@ -291,32 +286,33 @@ NamedObjectResult WinPlatform::OpenNamedObject(const std::string& name) { return
 
 // The system's version library answers one path at a time; the names of the
 // translations and keys are taken from the block itself, and every value
-// from the library's own query, in its own conversion to the ANSI code page.
+// from the library's own query, in UTF-16 and so whole in any code page.
 std::optional<VersionStrings> WinPlatform::ReadVersionStrings(const std::string& path)
 {
+    const std::wstring widePath = WideFromUtf8(path);
     DWORD handle = 0;
-    const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
+    const DWORD size = ::GetFileVersionInfoSizeW(widePath.c_str(), &handle);
     if (size == 0) return std::nullopt;
     std::vector<unsigned char> block(size);
-    if (!::GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return std::nullopt;
+    if (!::GetFileVersionInfoW(widePath.c_str(), handle, size, block.data())) return std::nullopt;
 
     VersionStrings reading;
     void* value = nullptr;
     UINT length = 0;
-    if (::VerQueryValueA(block.data(), "\\", &value, &length)) reading.TakeFixedFileInfo(value, length);
-    if (::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length))
+    if (::VerQueryValueW(block.data(), L"\\", &value, &length)) reading.TakeFixedFileInfo(value, length);
+    if (::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length))
         reading.TakeTranslations(value, length);
     for (const pe::StringTable16& table : pe::ResourceStringTables(block.data(), block.size())) {
-        const auto code = AnsiName(table.name);
-        if (!code) continue;
-        VersionStrings::Table converted{*code, {}};
+        const std::wstring code(table.name.begin(), table.name.end());
+        VersionStrings::Table converted{Utf8FromWide(code), {}};
         for (const auto& [name, text] : table.strings) {
-            const auto key = AnsiName(name);
-            if (!key || key->empty() || key->find('\\') != std::string::npos) continue;
-            const std::string query = "\\StringFileInfo\\" + *code + "\\" + *key;
-            converted.values.emplace_back(*key, ::VerQueryValueA(block.data(), query.c_str(), &value, &length)
-                                                    ? TextIn(block, value)
-                                                    : std::string());
+            const std::wstring key(name.begin(), name.end());
+            if (key.empty() || key.find(L'\\') != std::wstring::npos) continue;
+            const std::wstring query = L"\\StringFileInfo\\" + code + L"\\" + key;
+            converted.values.emplace_back(Utf8FromWide(key),
+                                          ::VerQueryValueW(block.data(), query.c_str(), &value, &length)
+                                              ? Utf8FromWide(TextIn(block, value))
+                                              : std::string());
         }
         reading.tables.push_back(std::move(converted));
     }

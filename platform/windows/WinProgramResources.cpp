@@ -9,9 +9,10 @@ namespace platform {
 
 std::span<const std::uint8_t> FindProgramResource(std::string_view name)
 {
-    const std::string resourceName(name);
-    HMODULE program = ::GetModuleHandleA(nullptr);
-    HRSRC found = ::FindResourceA(program, resourceName.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    // Resource names are ASCII, which is the same in UTF-16.
+    const std::wstring resourceName(name.begin(), name.end());
+    HMODULE program = ::GetModuleHandleW(nullptr);
+    HRSRC found = ::FindResourceW(program, resourceName.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (found == nullptr) return {};
     HGLOBAL loaded = ::LoadResource(program, found);
     if (loaded == nullptr) return {};

@@ -16,7 +16,7 @@ namespace platform::windows {
 template <class Target>
 void TieWindow(HWND window, Target* target)
 {
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(target));
 }
 
 // A window created with its Target as the creation parameter is tied at its
@@ -26,11 +26,11 @@ template <class Target>
 LRESULT CALLBACK WindowProcOf(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* created = static_cast<Target*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        auto* created = static_cast<Target*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         if (created != nullptr) TieWindow(window, created);
     }
-    auto* target = reinterpret_cast<Target*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (target == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    auto* target = reinterpret_cast<Target*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (target == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = 0;
     CallbackGuard::Run([&] { result = target->HandleMessage(window, message, wParam, lParam); });
     return result;

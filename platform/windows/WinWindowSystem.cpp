@@ -9,17 +9,18 @@
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
 #include "platform/windows/WinOwnerWindow.h"
+#include "platform/windows/WinText.h"
 #include "platform/windows/WinWindowProc.h"
 
 namespace platform::windows {
 
 namespace {
 
-constexpr const char* kApplicationClassName = "TolvendrikApplication";
+constexpr const wchar_t* kApplicationClassName = L"TolvendrikApplication";
 // Marks the application window with the brand, whose copies alone keep each
 // other out: another brand's launcher may run beside this one, with a window
 // of the same class that a second copy must not bring forward.
-constexpr const char* kBrandProperty = TOLV_BRAND_APPLICATION_ID;
+constexpr const wchar_t* kBrandProperty = L"" TOLV_BRAND_APPLICATION_ID;
 
 }  // namespace
 
@@ -29,7 +30,7 @@ WinWindowSystem::~WinWindowSystem()
 {
     if (applicationWindow_) {
         TieWindow<WinWindowSystem>(applicationWindow_, nullptr);
-        ::RemovePropA(applicationWindow_, kBrandProperty);
+        ::RemovePropW(applicationWindow_, kBrandProperty);
         ::DestroyWindow(applicationWindow_);
         WinOwnerWindow::Set(nullptr);
     }
@@ -54,21 +55,21 @@ void WinWindowSystem::InitializeImpl()
 // The application window has no size and is never shown.
 void WinWindowSystem::CreateApplicationWindow()
 {
-    WNDCLASSEXA windowClass{};
+    WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProcOf<WinWindowSystem>;
-    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.hIcon = largeIcon_;
     windowClass.hIconSm = smallIcon_;
     windowClass.lpszClassName = kApplicationClassName;
-    ::RegisterClassExA(&windowClass);
+    ::RegisterClassExW(&windowClass);
 
     const int left = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     const int top = ::GetSystemMetrics(SM_CYSCREEN) / 2;
-    applicationWindow_ = ::CreateWindowExA(0, kApplicationClassName, "",
+    applicationWindow_ = ::CreateWindowExW(0, kApplicationClassName, L"",
                                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
-                                           top, 0, 0, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-    ::SetPropA(applicationWindow_, kBrandProperty, applicationWindow_);
+                                           top, 0, 0, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetPropW(applicationWindow_, kBrandProperty, applicationWindow_);
     // Tied once made: its creation messages need nothing of ours.
     TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
@@ -94,7 +95,7 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
         (*tick)();
         return 0;
     }
-    default: return ::DefWindowProcA(applicationWindow_, message, wParam, lParam);
+    default: return ::DefWindowProcW(applicationWindow_, message, wParam, lParam);
     }
 }
 
@@ -130,7 +131,7 @@ void WinWindowSystem::StopTimer(UINT_PTR id)
 
 void WinWindowSystem::SetApplicationTitleImpl(const std::string& title)
 {
-    ::SetWindowTextA(applicationWindow_, title.c_str());
+    ::SetWindowTextW(applicationWindow_, WideFromUtf8(title).c_str());
 }
 
 void WinWindowSystem::MinimizeApplicationImpl()
@@ -170,16 +171,16 @@ bool WinWindowSystem::BringOtherCopyForward()
     // application window carries this brand, is the copy that keeps this
     // one from running.
     const auto carriesThisBrand = [](DWORD process) {
-        for (HWND a = ::FindWindowExA(nullptr, nullptr, kApplicationClassName, nullptr); a != nullptr;
-             a = ::FindWindowExA(nullptr, a, kApplicationClassName, nullptr)) {
+        for (HWND a = ::FindWindowExW(nullptr, nullptr, kApplicationClassName, nullptr); a != nullptr;
+             a = ::FindWindowExW(nullptr, a, kApplicationClassName, nullptr)) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(a, &owner);
-            if (owner == process && ::GetPropA(a, kBrandProperty) != nullptr) return true;
+            if (owner == process && ::GetPropW(a, kBrandProperty) != nullptr) return true;
         }
         return false;
     };
-    for (HWND w = ::FindWindowExA(nullptr, nullptr, WinMainWindow::kClassName, nullptr); w != nullptr;
-         w = ::FindWindowExA(nullptr, w, WinMainWindow::kClassName, nullptr)) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, WinMainWindow::kClassName, nullptr); w != nullptr;
+         w = ::FindWindowExW(nullptr, w, WinMainWindow::kClassName, nullptr)) {
         DWORD process = 0;
         ::GetWindowThreadProcessId(w, &process);
         if (process != self && ::IsWindowVisible(w) && carriesThisBrand(process)) {
@@ -199,9 +200,9 @@ bool WinWindowSystem::BringOtherCopyForward()
 
 bool WinWindowSystem::StartsMinimized()
 {
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    ::GetStartupInfoA(&startup);
+    ::GetStartupInfoW(&startup);
     if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return false;
     switch (startup.wShowWindow) {
     case SW_SHOWMINIMIZED:
@@ -249,9 +250,9 @@ Rect WinWindowSystem::WorkAreaOfMonitorAt(POINT point)
 {
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (!::GetMonitorInfoA(::MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY), &info)) {
+    if (!::GetMonitorInfoW(::MonitorFromPoint(point, MONITOR_DEFAULTTOPRIMARY), &info)) {
         RECT area{};
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
         return {area.left, area.top, area.right, area.bottom};
     }
     return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
@@ -271,13 +272,14 @@ int WinWindowSystem::ShowMessageBoxImpl(const std::string& text, const std::stri
     // front of it; the hidden application window's before that.
     HWND main = mainWindow_ != nullptr ? mainWindow_->Handle() : nullptr;
     const bool onScreen = main != nullptr && ::IsWindowVisible(main) && !::IsIconic(main);
-    return ::MessageBoxA(onScreen ? main : applicationWindow_, text.c_str(), caption.c_str(), flags);
+    return ::MessageBoxW(onScreen ? main : applicationWindow_, WideFromUtf8(text).c_str(),
+                         WideFromUtf8(caption).c_str(), flags);
 }
 
 bool WinWindowSystem::DispatchNextImpl()
 {
     MSG message{};
-    if (!::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
     // The system's own quit message, should anything post one, ends the loop
     // like our request.
     if (message.message == WM_QUIT) {
@@ -287,7 +289,7 @@ bool WinWindowSystem::DispatchNextImpl()
     WinBrowserView::NoteInputMessage(message);
     if (WinBrowserView::TranslateKeyMessage(message)) return true;
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
     return true;
 }
 
@@ -296,7 +298,7 @@ void WinWindowSystem::WaitForMessageImpl() { ::WaitMessage(); }
 // The posted null message only wakes the loop.
 void WinWindowSystem::WakeImpl()
 {
-    if (applicationWindow_) ::PostMessageA(applicationWindow_, WM_NULL, 0, 0);
+    if (applicationWindow_) ::PostMessageW(applicationWindow_, WM_NULL, 0, 0);
 }
 
 }  // namespace platform::windows

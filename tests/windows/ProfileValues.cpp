@@ -4,12 +4,11 @@
 // in UTF-8. Built for Linux and for Windows; the script run-profile-values.sh
 // runs both over the same files and wants the same lines.
 //
-// The launcher's texts are 8-bit in both programs but read differently: on
-// Windows in the ANSI code page, on Linux as UTF-8 where well-formed and in
-// code page 1254 where not. The lines therefore hold characters, and both
-// programs write a character code page 1254 lacks (which Windows hands out
-// as '?') or a byte it leaves unused as '?'. Code page 1254 is the one the
-// comparison runs under on Windows.
+// Both programs hand out UTF-8 where the file has it, and read the bytes
+// that are not UTF-8 in a Windows code page: the Windows program in its ANSI
+// code page, the Linux program in code page 1254, the one the comparison
+// runs under on Windows. A byte the page leaves unused shows as '?' (the
+// Linux program gives U+FFFD for it, Windows the C1 control of that number).
 //
 // Usage: ProfileValues write FOLDER   writes the table's files
 //        ProfileValues read FOLDER    prints every value
@@ -22,11 +21,9 @@
 
 #include "platform/windows/WinPlatform.h"
 #else
-#include <map>
-
-#include "platform/common/LauncherText.h"
 #include "platform/linux/LinuxPlatform.h"
 #endif
+#include "platform/common/LauncherText.h"
 #include "platform/common/Utf8.h"
 #include "tests/windows/ProfileCases.h"
 
@@ -37,38 +34,18 @@ using namespace tolv_test;
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
 using SystemPlatform = platform::windows::WinPlatform;
-
-// Byte by byte: the comparison runs under a single-byte code page. The page
-// maps the bytes it leaves unused to the C1 controls.
-std::u32string Shown(const std::string& text)
-{
-    std::u32string out;
-    for (const char byte : text) {
-        wchar_t wide = 0;
-        if (::MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) != 1 || (wide >= 0x80 && wide <= 0x9F)) wide = L'?';
-        out += static_cast<char32_t>(wide);
-    }
-    return out;
-}
 #else
 constexpr char kSeparator = '/';
 using SystemPlatform = platform::linux_os::LinuxPlatform;
+#endif
 
 std::u32string Shown(const std::string& text)
 {
-    static const std::map<char32_t, bool> inCodePage = [] {
-        std::map<char32_t, bool> page;
-        for (int byte = 0; byte < 256; ++byte)
-            page[platform::text::DecodeWindowsByte(static_cast<unsigned char>(byte), 1254)] = true;
-        page.erase(U'\uFFFD');
-        return page;
-    }();
     std::u32string out = platform::text::DecodeLauncherText(text);
     for (char32_t& c : out)
-        if (!inCodePage.count(c)) c = U'?';
+        if (c == U'\uFFFD' || (c >= 0x80 && c <= 0x9F)) c = U'?';
     return out;
 }
-#endif
 
 // Line ends, tabs, other controls and the backslash as \xNN, so that one
 // value stays one line.

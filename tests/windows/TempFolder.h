@@ -1,10 +1,13 @@
 // A fresh folder under the system's temporary folder, removed with all it
-// holds when the test ends. Paths are Windows paths ending without "\".
+// holds when the test ends. Paths are Windows paths in UTF-8, as the
+// launcher's own, ending without "\".
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "platform/windows/WinText.h"
 
 namespace tolv::wintest {
 
@@ -12,13 +15,12 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char base[MAX_PATH + 1] = {};
-        ::GetTempPathA(sizeof base, base);
+        wchar_t base[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH + 1, base);
         static unsigned counter = 0;
         for (;;) {
-            path_ = std::string(base) + "tolv-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                    std::to_string(++counter);
-            if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
+            path_ = Utf8(base) + "tolv-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
+            if (::CreateDirectoryW(Wide(path_).c_str(), nullptr)) break;
         }
     }
     ~TempFolder() { RemoveTree(path_); }
@@ -28,9 +30,14 @@ public:
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
 
+    static std::wstring Wide(const std::string& path) { return platform::windows::WideFromUtf8(path); }
+    static std::string Utf8(const std::wstring& path) { return platform::windows::Utf8FromWide(path); }
+
+    static bool MakeFolder(const std::string& path) { return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+
     static void Write(const std::string& path, const std::string& bytes)
     {
-        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
         if (file == INVALID_HANDLE_VALUE) return;
         DWORD done = 0;
@@ -40,7 +47,7 @@ public:
 
     static std::string Read(const std::string& path)
     {
-        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return "<missing>";
         std::string bytes;
@@ -54,22 +61,22 @@ public:
 private:
     static void RemoveTree(const std::string& folder)
     {
-        WIN32_FIND_DATAA data{};
-        HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+        WIN32_FIND_DATAW data{};
+        HANDLE search = ::FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
         if (search != INVALID_HANDLE_VALUE) {
             do {
-                const std::string name = data.cFileName;
+                const std::string name = Utf8(data.cFileName);
                 if (name == "." || name == "..") continue;
-                const std::string child = folder + "\\" + name;
-                ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                const std::wstring child = Wide(folder + "\\" + name);
+                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(child);
+                    RemoveTree(folder + "\\" + name);
                 else
-                    ::DeleteFileA(child.c_str());
-            } while (::FindNextFileA(search, &data));
+                    ::DeleteFileW(child.c_str());
+            } while (::FindNextFileW(search, &data));
             ::FindClose(search);
         }
-        ::RemoveDirectoryA(folder.c_str());
+        ::RemoveDirectoryW(Wide(folder).c_str());
     }
 
     std::string path_;

@@ -3,7 +3,8 @@
 // queries and as the whole reading the platform hands out), and reports every
 // difference: whether a resource is there at all, the fixed record, the
 // translation list and the twelve standard string values of the first
-// translation, as the launcher would show them (ANSI code page).
+// translation: the raw values as the system's ANSI query gives them, the
+// whole readings in UTF-8 as the launcher takes them.
 //
 // Usage: VersionCompare.exe <folder>...   Exit code 0 when all agree.
 #include <windows.h>
@@ -149,7 +150,8 @@ void Compare(const std::string& path, Totals& totals)
 }
 
 // The same through the platform's whole reading, as the launcher takes it:
-// the Windows platform (the system's library) against the PE reader's.
+// the Windows platform (the system's library, queried in UTF-16) against the
+// PE reader's, both in UTF-8.
 void CompareWholeReadings(const std::string& path, Totals& totals)
 {
     platform::windows::WinPlatform system;
@@ -170,7 +172,7 @@ void CompareWholeReadings(const std::string& path, Totals& totals)
         const std::string* a = theirs->Find(code, key);
         const std::string* b = ours->Find(code, key);
         const std::string systemText = a ? *a : "<none>";
-        const std::string ourText = b ? Utf8ToAnsi(b->c_str()) : "<none>";
+        const std::string ourText = b ? *b : "<none>";
         if (systemText != ourText) Report(path, std::string("whole reading: ") + key, systemText, ourText, totals);
     }
 }

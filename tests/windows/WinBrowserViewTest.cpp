@@ -126,18 +126,19 @@ TEST(WinBrowserEventSink, BeforeNavigateHandsTheAddressOnAndCancelsWhenAsked)
     sink->Release();
 }
 
-TEST(WinBrowserEventSink, AddressesBecomeTextOfTheAnsiCodePage)
+// Addresses reach the launcher in UTF-8 with every character, also those
+// the ANSI code page lacks.
+TEST(WinBrowserEventSink, AddressesBecomeUtf8Text)
 {
     NavigationRule rule;
     auto* sink = new WinBrowserEventSink(rule);
     BeforeNavigate2(*sink, L"http://example.test/caf\u00e9");
+    BeforeNavigate2(*sink, L"http://example.test/\u0438\u0433\u0440\u044B/\u30B2");
     BeforeNavigate2(*sink, L"");
-    ASSERT_EQ(rule.seen.size(), 2u);
-    // Wine's default ANSI code page here is 1252, where the letter is 0xE9.
-    if (::GetACP() == 1252) {
-        EXPECT_EQ(rule.seen[0], "http://example.test/caf\xE9");
-    }
-    EXPECT_EQ(rule.seen[1], "");
+    ASSERT_EQ(rule.seen.size(), 3u);
+    EXPECT_EQ(rule.seen[0], "http://example.test/caf\xC3\xA9");
+    EXPECT_EQ(rule.seen[1], "http://example.test/\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B/\xE3\x82\xB2");
+    EXPECT_EQ(rule.seen[2], "");
     sink->Release();
 }
 

@@ -30,17 +30,19 @@ std::string WowStubPath()
     return FolderOf(system.ModuleFileName()) + "WowStub.exe";
 }
 
-DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(TempFolder::Wide(path).c_str()); }
 
 // Restores the process's current directory after a test that changes it.
 class CurrentDirectoryGuard {
 public:
     CurrentDirectoryGuard() : saved_(WinPlatform().CurrentDirectory()) {}
-    ~CurrentDirectoryGuard() { ::SetCurrentDirectoryA(saved_.c_str()); }
+    ~CurrentDirectoryGuard() { ::SetCurrentDirectoryW(TempFolder::Wide(saved_).c_str()); }
 
 private:
     std::string saved_;
 };
+
+std::string AwaitReport(const std::string& path);
 
 // --- Paths and lookups -------------------------------------------------------
 
@@ -170,11 +172,11 @@ TEST(WinPlatformProfile, ReadsValuesWithTheProfileRules)
     EXPECT_EQ(system.ReadProfileString("Options", "LauncherTitle", "fallback", folder / "None.ini"), "fallback");
 }
 
-// The launcher's texts are in the ANSI code page on Windows: a file's UTF-8
-// becomes that page ('?' where it has no such character), a byte that is no
-// UTF-8 stays as the page's character it always was, and the launcher's own
-// fallback is never converted, even where its bytes would read as UTF-8.
-TEST(WinPlatformProfile, GivesTheFilesCharactersInTheAnsiCodePage)
+// The launcher's texts are UTF-8 on Windows as elsewhere: a file's UTF-8
+// stays, whatever the ANSI code page holds, a byte that is no UTF-8 is the
+// page's character it always was (here 1252 or 1254, where E9 is "é"), and
+// the launcher's own fallback is never converted.
+TEST(WinPlatformProfile, GivesTheFilesCharactersInUtf8)
 {
     if (::GetACP() != 1252 && ::GetACP() != 1254) GTEST_SKIP() << "code page " << ::GetACP();
     TempFolder folder;
@@ -187,22 +189,110 @@ TEST(WinPlatformProfile, GivesTheFilesCharactersInTheAnsiCodePage)
     TempFolder::Write(marked, "\xEF\xBB\xBF" + body);
     WinPlatform system;
 
-    // A file with the mark is UTF-8 throughout: a lone E9 there is no character.
+    // A file with the mark is UTF-8 throughout: a lone E9 there is no
+    // character (U+FFFD).
     struct Case {
         const char* key;
         std::string plain;
         std::string marked;
     } cases[] = {
-        {"Utf8", "caf\xE9", "caf\xE9"},
-        {"Ansi", "caf\xE9", "caf?"},
-        {"Mixed", "\xE9t\xE9", "?t\xE9"},
-        {"Beyond", "?!", "?!"},
+        {"Utf8", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"Ansi", "caf\xC3\xA9", "caf\xEF\xBF\xBD"},
+        {"Mixed", "\xC3\xA9t\xC3\xA9", "\xEF\xBF\xBDt\xC3\xA9"},
+        {"Beyond", "\xE6\x97\xA5!", "\xE6\x97\xA5!"},
         {"Missing", "fall\xC3\xA9", "fall\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(system.ReadProfileString("Options", c.key, "fall\xC3\xA9", plain), c.plain);
         EXPECT_EQ(system.ReadProfileString("Options", c.key, "fall\xC3\xA9", marked), c.marked);
+    }
+}
+
+// A file saved in the ANSI code page reads in that page. Each run of bytes
+// that are not UTF-8 is decoded whole: in the double-byte page 932 a
+// character's second byte may be ASCII ("ゲ" is 83 51, "Q" the second), which
+// a byte-by-byte reading would tear apart. Runs between UTF-8 stay apart.
+TEST(WinPlatformProfile, TextsInACodePageBecomeUtf8RunByRun)
+{
+    using platform::windows::Utf8FromMixedText;
+    struct Case {
+        UINT codePage;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {1252, "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        {1251, "\xC8\xE3\xF0\xFB\\WoW", "\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\WoW"},             // Игры\WoW
+        {1254, "Oyunlar \xDE\xFCkr\xFC", "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC"},               // Şükrü
+        {932, "\x83\x51\x81\x5B\x83\x80\\WoW", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\WoW"},  // ゲーム\WoW
+        // UTF-8 beside a byte of the page: each read as what it is.
+        {1254, "\xC5\x9E=\xDE", "\xC5\x9E=\xC5\x9E"},
+        {932, "\xE3\x82\xB2\x83\x80", "\xE3\x82\xB2\xE3\x83\xA0"},
+        {1252, "plain ASCII", "plain ASCII"},
+        {1252, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8FromMixedText(c.bytes, c.codePage), c.utf8) << c.codePage << " " << c.bytes;
+}
+
+// --- Folder names outside the ANSI code page ------------------------------------
+
+// Folders named in Cyrillic, Turkish and Japanese: the unit tests run under
+// code page 1252, which holds none of these names whole.
+const char* const kForeignFolders[] = {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B",       // Игры
+                                       "Oyunlar \xC5\x9E\xC3\xBCkr\xC3\xBC",     // Oyunlar Şükrü
+                                       "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"};  // ゲーム
+
+// Every operation of the launcher on a game folder of such a name: lookups,
+// the current directory, its listing, the settings, the realm list, the
+// version, the game's start and a named object.
+TEST(WinPlatformWideNames, EveryOperationWorksInAFolderOfAnyName)
+{
+    for (const char* name : kForeignFolders) {
+        SCOPED_TRACE(name);
+        CurrentDirectoryGuard restore;
+        TempFolder folder;
+        const std::string game = folder / name + "\\WoW";
+        ASSERT_TRUE(TempFolder::MakeFolder(folder / name));
+        ASSERT_TRUE(TempFolder::MakeFolder(game));
+        ASSERT_TRUE(TempFolder::MakeFolder(game + "\\Data"));
+        ASSERT_TRUE(TempFolder::MakeFolder(game + "\\Data\\enGB"));
+        const std::string exe = game + "\\Wow.exe";
+        ASSERT_TRUE(::CopyFileW(TempFolder::Wide(WowStubPath()).c_str(), TempFolder::Wide(exe).c_str(), FALSE));
+        TempFolder::Write(game + "\\Launcher.ini", std::string("[Options]\r\nLauncherTitle=") + name + "\r\n");
+        WinPlatform system;
+
+        const auto found = system.FindEntry(exe);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_FALSE(*found & platform::faDirectory);
+        const auto data = system.AttributesOf(game + "\\Data");
+        ASSERT_TRUE(data.has_value());
+        EXPECT_TRUE(*data & platform::faDirectory);
+        EXPECT_EQ(system.ReadProfileString("Options", "LauncherTitle", "none", game + "\\Launcher.ini"), name);
+
+        ASSERT_TRUE(system.ChangeDirectory(game + "\\Data"));
+        EXPECT_EQ(system.CurrentDirectory(), game + "\\Data");
+        const auto entries = system.ListCurrentDirectory();
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.name == "enGB"; }));
+        ASSERT_TRUE(system.ChangeDirectory(game + "\\"));
+        EXPECT_EQ(system.CurrentDirectory(), game);
+
+        EXPECT_EQ(system.ReplaceFileContent(game + "\\Data/enGB/realmlist.wtf", "set realmlist x\r\n"), platform::ioOk);
+        EXPECT_EQ(TempFolder::Read(game + "\\Data\\enGB\\realmlist.wtf"), "set realmlist x\r\n");
+
+        const auto version = system.ReadVersionStrings(exe);
+        ASSERT_TRUE(version);
+        const std::string* fileVersion = version->Find("040904B0", "FileVersion");
+        EXPECT_EQ(fileVersion ? *fileVersion : "<none>", "3, 3, 5, 12340");
+
+        ASSERT_TRUE(system.StartProcess(exe, "\"" + exe + "\"", {}).started);
+        EXPECT_EQ(AwaitReport(game + "\\started.txt"), game + "\r\n\"" + exe + "\"\r\n");
+
+        const std::string mutexName = std::string("Tolvendrik ") + name + " " + std::to_string(::GetCurrentProcessId());
+        auto first = system.OpenNamedObject(mutexName);
+        ASSERT_TRUE(first.object);
+        EXPECT_FALSE(first.alreadyExisted);
+        EXPECT_TRUE(system.OpenNamedObject(mutexName).alreadyExisted);
     }
 }
 
@@ -531,6 +621,105 @@ TEST(WinPlatformProcesses, AProgramThatCannotStartIsReportedWithTheSystemsMessag
     EXPECT_FALSE(notAProgram.reason.empty());
     EXPECT_EQ(notAProgram.reason.find("%1"), std::string::npos) << notAProgram.reason;
     EXPECT_NE(notAProgram.reason.back(), '\n');
+}
+
+// --- A game that asks for administrator rights -----------------------------------
+
+// The system's answers, played through the process-creation seam: what
+// CreateProcessW and ShellExecuteExW say, and what the latter was asked.
+struct ElevationScript {
+    DWORD createError = 0;  // 0: the process is created
+    DWORD shellError = 0;   // 0: the shell starts it
+    int shellCalls = 0;
+    std::wstring verb, file, parameters, directory;
+    ULONG mask = 0;
+};
+ElevationScript script;
+
+BOOL WINAPI ScriptedCreateProcess(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
+                                  LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+{
+    ::SetLastError(script.createError);
+    return FALSE;
+}
+
+// A started game's handle: this process's own, which runs while the test does.
+HANDLE RunningProcess()
+{
+    HANDLE process = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &process, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    return process;
+}
+
+BOOL WINAPI ScriptedShellExecute(SHELLEXECUTEINFOW* info)
+{
+    ++script.shellCalls;
+    script.verb = info->lpVerb ? info->lpVerb : L"<null>";
+    script.file = info->lpFile ? info->lpFile : L"<null>";
+    script.parameters = info->lpParameters ? info->lpParameters : L"";
+    script.directory = info->lpDirectory ? info->lpDirectory : L"<null>";
+    script.mask = info->fMask;
+    if (script.shellError != 0) {
+        ::SetLastError(script.shellError);
+        return FALSE;
+    }
+    info->hProcess = (info->fMask & SEE_MASK_NOCLOSEPROCESS) ? RunningProcess() : nullptr;
+    return TRUE;
+}
+
+// A game marked "Run as administrator": CreateProcessW refuses it with
+// ERROR_ELEVATION_REQUIRED, and the shell's "open" starts it, Windows asking
+// the player first. Declined, the start fails as such; other refusals of
+// CreateProcessW never reach the shell.
+TEST(WinPlatformElevation, AGameThatNeedsAdministratorRightsStartsThroughTheShell)
+{
+    struct Case {
+        const char* name;
+        DWORD createError;
+        DWORD shellError;
+        int shellCalls;
+        bool started;
+        platform::ProcessStart::Problem problem;
+    } cases[] = {
+        {"elevation granted", platform::windows::kErrorElevationRequired, 0, 1, true,
+         platform::ProcessStart::Problem::NotRun},
+        {"elevation declined", platform::windows::kErrorElevationRequired, ERROR_CANCELLED, 1, false,
+         platform::ProcessStart::Problem::ElevationDeclined},
+        {"the shell fails otherwise", platform::windows::kErrorElevationRequired, ERROR_FILE_NOT_FOUND, 1, false,
+         platform::ProcessStart::Problem::NotRun},
+        {"not found: no shell", ERROR_FILE_NOT_FOUND, 0, 0, false, platform::ProcessStart::Problem::NotRun},
+    };
+    const std::string folder = "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\WoW\\";  // Игры
+    const std::string game = folder + "Wow.exe";
+    platform::GameLaunchOptions options;
+    options.launcherFolder = folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = {};
+        script.createError = c.createError;
+        script.shellError = c.shellError;
+        WinPlatform system({&ScriptedCreateProcess, &ScriptedShellExecute});
+
+        const platform::ProcessStart start = system.StartProcess(game, "\"" + game + "\" -opengl", options);
+
+        EXPECT_EQ(script.shellCalls, c.shellCalls);
+        EXPECT_EQ(start.started, c.started);
+        EXPECT_EQ(start.command, game);
+        if (c.started) {
+            ASSERT_TRUE(start.program) << "the watch of the first seconds needs the process";
+            EXPECT_FALSE(start.program->Poll()) << "it runs";
+        } else {
+            EXPECT_EQ(start.problem, c.problem);
+            EXPECT_FALSE(start.reason.empty());
+        }
+        if (c.shellCalls == 0) continue;
+        EXPECT_EQ(script.verb, L"open");
+        EXPECT_EQ(script.file, TempFolder::Wide(game));
+        EXPECT_EQ(script.parameters, L"-opengl") << "the same arguments";
+        EXPECT_EQ(script.directory, TempFolder::Wide(folder)) << "the launcher's folder";
+        EXPECT_TRUE(script.mask & SEE_MASK_NOCLOSEPROCESS);
+    }
 }
 
 // --- Named objects ---------------------------------------------------------------

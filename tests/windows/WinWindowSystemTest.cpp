@@ -90,15 +90,31 @@ TEST_F(WinWindowSystemTest, TheMainWindowIsABorderlessPopUpWithTheTaskBarEntry)
     EXPECT_EQ(outer.bottom - outer.top, kHeight);
 }
 
+// The launcher's texts are UTF-8; the windows carry their characters
+// whatever the ANSI code page holds (here 1252, which has neither Cyrillic
+// nor "Ş"). A byte that is not UTF-8 reads in code page 1254, the page of a
+// brand's name built into the program, as on the window's label.
 TEST_F(WinWindowSystemTest, TitlesGoToTheApplicationWindowAndCaptionsToTheMainWindow)
 {
-    system.SetApplicationTitle("Tolvendrik 3.3.5.12340");
-    window->SetCaption("Caption text");
-    char text[256] = {};
-    ::GetWindowTextA(system.ApplicationWindow(), text, sizeof text);
-    EXPECT_STREQ(text, "Tolvendrik 3.3.5.12340");
-    ::GetWindowTextA(Handle(), text, sizeof text);
-    EXPECT_STREQ(text, "Caption text");
+    struct Case {
+        const char* title;
+        const wchar_t* shown;
+    } cases[] = {
+        {"Tolvendrik 3.3.5.12340", L"Tolvendrik 3.3.5.12340"},
+        {"\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B \xC5\x9E\xC3\xBCkr\xC3\xBC \xE3\x82\xB2 3.3.5",
+         L"\u0418\u0433\u0440\u044B \u015E\u00FCkr\u00FC \u30B2 3.3.5"},
+        {"\xDE\xF6len", L"\u015E\u00F6len"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        system.SetApplicationTitle(c.title);
+        window->SetCaption(std::string("Caption ") + c.title);
+        wchar_t text[256] = {};
+        ::GetWindowTextW(system.ApplicationWindow(), text, 256);
+        EXPECT_EQ(std::wstring(text), c.shown);
+        ::GetWindowTextW(Handle(), text, 256);
+        EXPECT_EQ(std::wstring(text), std::wstring(L"Caption ") + c.shown);
+    }
 }
 
 // The outline the main window asks for: a rounded rectangle reaching one

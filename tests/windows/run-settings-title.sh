@@ -72,10 +72,11 @@ run_launcher() {  # run_launcher DIR PROGRAM (Launcher or Launcher.exe)
     pid=$E2E_LAST_PID
     if e2e_wait_journal "$journal" $'^shown\t' 60; then
         seen_title=$(e2e_journal_value "$journal" title)
-        # The Windows launcher's texts are in its ANSI code page; the Linux
-        # launcher's are UTF-8 or, where not well-formed, code page 1254
-        # (a whole title in one or the other here).
-        if [[ $2 == *.exe ]] || ! printf '%s' "$seen_title" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+        # The Windows launcher's texts are UTF-8 (a file in its ANSI code
+        # page is read into UTF-8); the Linux launcher's are UTF-8 or, where
+        # not well-formed, code page 1254 (a whole title in one or the other
+        # here).
+        if ! printf '%s' "$seen_title" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
             seen_title=$(printf '%s' "$seen_title" | iconv -f CP1254 -t UTF-8)
         fi
         seen_on_screen=$(e2e_poll 15 "the window of process $pid" main_window_title "$pid")
