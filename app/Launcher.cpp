@@ -21,8 +21,8 @@
 #include "ui/MainForm.h"
 
 #ifndef _WIN32
-#include "Brand.h"
 #include "launcher/CommandLine.h"
+#include "platform/common/BrandValues.h"
 #include "platform/linux/DesktopEntry.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
@@ -42,7 +42,7 @@ std::string EntryFolderOf(const std::string& program)
 // find the entry's icon for the window.
 std::string ThisApplicationId(const std::string& program)
 {
-    return platform::linux_os::DesktopApplicationId(TOLV_BRAND_APPLICATION_ID, EntryFolderOf(program));
+    return platform::linux_os::DesktopApplicationId(brand::kApplicationId, EntryFolderOf(program));
 }
 
 // The icon theme's sizes go up to 256 pixels, what app grids show.
@@ -75,8 +75,8 @@ public:
         std::string data = platform::linux_os::UserDataFolder();
         thread_ = std::thread([entry = std::move(entry), data = std::move(data)] {
             std::string movedFrom;
-            const std::string failure = platform::linux_os::FollowMovedDesktopEntry(entry, TOLV_BRAND_APPLICATION_ID,
-                                                                                    data, movedFrom);
+            const std::string failure = platform::linux_os::FollowMovedDesktopEntry(entry, brand::kApplicationId, data,
+                                                                                    movedFrom);
             if (!failure.empty())
                 std::fprintf(stderr, "Launcher: the desktop entry could not follow the launcher's move: %s\n",
                              failure.c_str());
@@ -114,7 +114,7 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
     case CommandLineAction::Help: std::fputs(launcher::HelpText(programName).c_str(), stdout); return launcher::kExitOk;
     case CommandLineAction::Version:
         // A terminal reads UTF-8; the program's own texts are in code page 1254.
-        std::fputs(launcher::VersionText(TOLV_BRAND_PRODUCT_NAME_UTF8, TOLV_BRAND_VERSION).c_str(), stdout);
+        std::fputs(launcher::VersionText(brand::kProductNameUtf8, brand::kVersion).c_str(), stdout);
         return launcher::kExitOk;
     case CommandLineAction::Error:
         std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());

@@ -2,6 +2,7 @@
 
 #include "launcher/TextRoutines.h"
 #include "platform/Platform.h"
+#include "platform/common/BrandValues.h"
 
 namespace launcher {
 
@@ -17,10 +18,10 @@ bool IsSettingsFile(platform::Platform& os, const std::string& path)
 }  // namespace
 
 // The brand builds the pages' addresses from its host name without the port.
-std::string DefaultLauncherURL() { return TOLV_BRAND_LAUNCHER_URL; }
-std::string DefaultOptionsURL() { return TOLV_BRAND_OPTIONS_URL; }
-std::string DefaultRealmURL() { return TOLV_BRAND_REALM_URL; }
-std::string DefaultSupportURL() { return TOLV_BRAND_SUPPORT_URL; }
+std::string DefaultLauncherURL() { return brand::kLauncherURL; }
+std::string DefaultOptionsURL() { return brand::kOptionsURL; }
+std::string DefaultRealmURL() { return brand::kRealmURL; }
+std::string DefaultSupportURL() { return brand::kSupportURL; }
 
 std::string SettingsFilePath(const std::string& launcherFolder, const std::string& programFileName)
 {
@@ -32,18 +33,18 @@ std::string ReadSettings(const std::string& launcherFolder, const std::string& p
     auto& os = platform::Current();
     const std::string path = SettingsFilePath(launcherFolder, programFileName);
     if (!IsSettingsFile(os, path)) {
-        state.RealmListURL = kDefaultServerHost;
+        state.RealmListURL = brand::kHost;
         state.LauncherURL = DefaultLauncherURL();
         state.OptionsURL = DefaultOptionsURL();
         state.RealmURL = DefaultRealmURL();
         state.SupportURL = DefaultSupportURL();
-        return kDefaultLauncherTitle;
+        return brand::kName;
     }
     auto read = [&](const char* key, const std::string& fallback) {
         return os.ReadProfileString(kSection, key, fallback, path);
     };
-    std::string title = read("LauncherTitle", kDefaultLauncherTitle);
-    state.RealmListURL = read("RealmListURL", kDefaultServerHost);
+    std::string title = read("LauncherTitle", brand::kName);
+    state.RealmListURL = read("RealmListURL", brand::kHost);
     state.LauncherURL = read("LauncherURL", DefaultLauncherURL());
     state.OptionsURL = read("OptionsURL", DefaultOptionsURL());
     state.RealmURL = read("RealmURL", DefaultRealmURL());

@@ -5,16 +5,13 @@
 
 #include <string>
 
-#include "Brand.h"
 #include "launcher/LauncherState.h"
 
 namespace launcher {
 
-// The built-in defaults, from the brand the program is built for (by default
-// Tolvendrik). One host serves the realm list and the web pages.
-inline constexpr const char* kDefaultLauncherTitle = TOLV_BRAND_NAME;
-inline constexpr const char* kDefaultServerHost = TOLV_BRAND_HOST;
-
+// The built-in defaults come from the brand the program is built for (by
+// default Tolvendrik; platform/common/BrandValues.h). One host serves the
+// realm list and the web pages.
 std::string DefaultLauncherURL();
 std::string DefaultOptionsURL();
 std::string DefaultRealmURL();

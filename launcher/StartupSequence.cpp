@@ -1,7 +1,5 @@
 #include "launcher/StartupSequence.h"
 
-#include "Brand.h"
-
 #include "launcher/CommandLine.h"
 #include "launcher/LauncherState.h"
 #include "launcher/RealmList.h"
@@ -9,6 +7,7 @@
 #include "launcher/TextRoutines.h"
 #include "platform/Platform.h"
 #include "platform/WindowSystem.h"
+#include "platform/common/BrandValues.h"
 
 namespace launcher {
 
@@ -65,11 +64,12 @@ void RunStartupSequence(StartupWindow& window)
     const std::string launcherTitle = ReadSettings(launcherFolder, programFileName, State);
     State.GameLaunch = ReadLaunchOptions(launcherFolder, programFileName);
     // One copy of a brand runs at a time, so the brand's id names its folder.
-    State.GameLaunch.stateFolderName = TOLV_BRAND_APPLICATION_ID;
+    State.GameLaunch.stateFolderName = brand::kApplicationId;
     State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));
 
     if (!GameFolderIsComplete(State.GameExePath, dataFolder)) {
-        window.ShowMessage(kMissingGameText, kMissingGameCaption, platform::mbOk | platform::mbIconInformation);
+        window.ShowMessage(std::string(brand::kProductName) + " must be in the same folder with WoW.exe",
+                           brand::kProductName, platform::mbOk | platform::mbIconInformation);
         window.RequestQuit();
         return;
     }

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "Brand.h"
-
 namespace launcher {
 
 // What the start-up work needs of the main window and the application around
@@ -31,8 +29,6 @@ public:
 };
 
 inline constexpr const char* kApplicationTitle = "World of Warcraft";
-inline constexpr const char* kMissingGameText = TOLV_BRAND_PRODUCT_NAME " must be in the same folder with WoW.exe";
-inline constexpr const char* kMissingGameCaption = TOLV_BRAND_PRODUCT_NAME;
 
 // The launcher folder: the program's full path up to and including its last
 // folder separator.

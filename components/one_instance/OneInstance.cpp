@@ -1,12 +1,12 @@
 #include "components/one_instance/OneInstance.h"
 
-#include "Brand.h"
 #include "forms/Application.h"
+#include "platform/common/BrandValues.h"
 
 namespace components {
 
 TOneInstance::TOneInstance(forms::TComponent* AOwner)
-    : TComponent(AOwner), active_(true), brandId_(TOLV_BRAND_APPLICATION_ID)
+    : TComponent(AOwner), active_(true), brandId_(brand::kApplicationId)
 {
 }
 

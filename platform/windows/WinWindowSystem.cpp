@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "Brand.h"
+#include "platform/common/BrandValues.h"
 #include "platform/windows/WinBrowserView.h"
 #include "platform/windows/WinIcon.h"
 #include "platform/windows/WinMainWindow.h"
@@ -20,7 +20,12 @@ constexpr const wchar_t* kApplicationClassName = L"TolvendrikApplication";
 // Marks the application window with the brand, whose copies alone keep each
 // other out: another brand's launcher may run beside this one, with a window
 // of the same class that a second copy must not bring forward.
-constexpr const wchar_t* kBrandProperty = L"" TOLV_BRAND_APPLICATION_ID;
+// The id is ASCII.
+const wchar_t* BrandProperty()
+{
+    static const std::wstring property = WideFromUtf8(brand::kApplicationId);
+    return property.c_str();
+}
 
 }  // namespace
 
@@ -30,7 +35,7 @@ WinWindowSystem::~WinWindowSystem()
 {
     if (applicationWindow_) {
         TieWindow<WinWindowSystem>(applicationWindow_, nullptr);
-        ::RemovePropW(applicationWindow_, kBrandProperty);
+        ::RemovePropW(applicationWindow_, BrandProperty());
         ::DestroyWindow(applicationWindow_);
         WinOwnerWindow::Set(nullptr);
     }
@@ -69,7 +74,7 @@ void WinWindowSystem::CreateApplicationWindow()
     applicationWindow_ = ::CreateWindowExW(0, kApplicationClassName, L"",
                                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
                                            top, 0, 0, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SetPropW(applicationWindow_, kBrandProperty, applicationWindow_);
+    ::SetPropW(applicationWindow_, BrandProperty(), applicationWindow_);
     // Tied once made: its creation messages need nothing of ours.
     TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
@@ -175,7 +180,7 @@ bool WinWindowSystem::BringOtherCopyForward()
              a = ::FindWindowExW(nullptr, a, kApplicationClassName, nullptr)) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(a, &owner);
-            if (owner == process && ::GetPropW(a, kBrandProperty) != nullptr) return true;
+            if (owner == process && ::GetPropW(a, BrandProperty()) != nullptr) return true;
         }
         return false;
     };
