@@ -20,23 +20,11 @@ step "Linux build"
 cmake --preset linux >/dev/null
 cmake --build --preset linux
 
-# The sanitizer build of the unit tests (below) compiles meanwhile, at the
-# lowest priority: it takes the processor time the tests leave, while they
-# wait for windows, pages and Wine. Only the unit tests are built (target
-# unit_tests): benchmarks measure nothing useful under the sanitizers, and
-# the programs of the tests left out there would be built for nothing.
-cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
-sanitizer_log=build/linux-debug/unit-tests-build.log
-nice -n 19 cmake --build --preset linux-debug --target unit_tests >"$sanitizer_log" 2>&1 &
-sanitizer_build=$!
-trap 'kill "$sanitizer_build" 2>/dev/null || true' EXIT
-
 # Tests run side by side as far as what they share allows: each end-to-end
-# test and each run under Wine has a display, a home (or Wine prefix) and a
-# page server of its own; the release kit's tests share their build trees and
-# hold a resource lock. The Windows builds are the first of the Windows tests
-# (windows.build, which the runs under Wine wait for), so they compile while
-# the Linux tests run.
+# test has a display, a home and a page server of its own, and the tests that
+# share something (the Wine prefix and the Windows build trees, the release
+# build trees) hold a resource lock. The Windows builds are the first of the
+# Windows tests (windows.build), so they compile while the Linux tests run.
 jobs=$(( $(nproc) + 1 ))
 step "Tests, $jobs at a time"
 # The release kit's tests (label release) come last, below.
@@ -48,9 +36,12 @@ ctest --preset linux --timeout 600 --parallel "$jobs" -LE release
 # left out here, since the toolkits keep caches for the process's life that
 # the leak check would report.
 step "Unit tests under AddressSanitizer (linux-debug)"
-# The display tests' programs are not built, so their placeholders
-# (<program>_NOT_BUILT) are left out too.
-wait "$sanitizer_build" || { tail -n 60 "$sanitizer_log"; echo "the sanitizer build failed" >&2; exit 1; }
+# Only the unit tests are built (target unit_tests): benchmarks measure
+# nothing useful under the sanitizers, and the programs the left-out tests
+# drive would be built for nothing. The display tests' programs are not
+# built, so their placeholders (<program>_NOT_BUILT) are left out too.
+cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null
+cmake --build --preset linux-debug --target unit_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/linux-debug --output-on-failure --timeout 600 --parallel "$jobs" \
     -LE 'e2e|fuzz|windows|release|x11|webkit' -E '_NOT_BUILT$'
