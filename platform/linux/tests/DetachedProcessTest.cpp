@@ -281,11 +281,14 @@ TEST_F(WatchedStart, AGameThatRunsOnOutlivesTheWatchAndKeepsWriting)
     // Notes its pid, waits for the file "go", then writes on; a write that
     // fails ends it before the marker.
     const std::string go = root / "go";
-    WineDoes("echo $$ > '" + pidFile + "'\necho 'first words' >&2\n" +                          //
+    // Both files are put in place whole, so that a reader never sees one
+    // half-written.
+    WineDoes("echo $$ > '" + pidFile + ".part'; mv '" + pidFile + ".part' '" + pidFile + "'\n" +  //
+             "echo 'first words' >&2\n" +                                                        //
              "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n" +                             //
              "i=0; while [ $i -lt 2000 ]; do\n" +                                               //
              "  echo \"later line $i, long after the launcher\" >&2 || exit 9; i=$((i+1))\n" +  //
-             "done\necho done > '" + marker + "'");
+             "done\necho done > '" + marker + ".part'; mv '" + marker + ".part' '" + marker + "'");
     const std::string launcherErr = root / "launcher-stderr";
     ProcessStart start = Play("Wow.exe", options);
     ASSERT_TRUE(start.started);

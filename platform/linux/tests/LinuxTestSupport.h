@@ -86,7 +86,9 @@ inline mode_t ModeOf(const std::string& path)
     return st.st_mode & 07777;
 }
 
-// Waits (generously) for a file that another process writes.
+// Waits (generously) for a file that another process writes. The writer
+// puts it in place whole (written aside, then renamed): a file that is
+// there is read as it stands.
 inline std::optional<std::string> WaitForFile(const std::string& path,
                                               std::chrono::seconds limit = std::chrono::seconds(20))
 {
