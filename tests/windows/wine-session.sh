@@ -39,9 +39,34 @@ trap wine_session_end EXIT
 
 e2e_start_x 1280x1024x24
 
-# The first start of a prefix builds it (10 to 20 seconds).
-timeout 120 "$WINE64" wineboot --init >/dev/null 2>&1 || true
-timeout 60 "$WINESERVER" -w >/dev/null 2>&1 || true
+# The first start of a prefix builds it: 10 to 20 seconds of both
+# processors, for every session alike. So one prefix is built once per Wine
+# version, beside the build trees, and each session starts from a copy of
+# it; the sessions that run side by side take turns at the lock, and only
+# the first one builds. A prefix left half-built by a killed run is never
+# used: it becomes the template only by its last rename.
+# TOLV_WINE_PREFIX_TEMPLATE names another place (empty: build each prefix).
+wine_template_root=${TOLV_WINE_PREFIX_TEMPLATE-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/wine-prefix}
+wine_prefix_build() {  # wine_prefix_build DIR
+    WINEPREFIX=$1 timeout 120 "$WINE64" wineboot --init >/dev/null 2>&1 || true
+    WINEPREFIX=$1 timeout 60 "$WINESERVER" -w >/dev/null 2>&1 || true
+}
+if [ -n "$wine_template_root" ] && command -v flock >/dev/null; then
+    wine_template=$wine_template_root/$("$WINE64" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' '_')-$(id -u)
+    mkdir -p "$wine_template_root"
+    (
+        flock 9
+        if [ ! -d "$wine_template" ]; then
+            rm -rf "$wine_template.new"
+            # Made in no particular language: Wine takes the locale of each
+            # session from its LANG when it starts.
+            LANG=C.UTF-8 LC_ALL= LC_CTYPE= wine_prefix_build "$wine_template.new"
+            [ -f "$wine_template.new/system.reg" ] && mv "$wine_template.new" "$wine_template"
+        fi
+    ) 9>"$wine_template_root/.lock"
+    [ -d "$wine_template" ] && cp -a "$wine_template" "$WINEPREFIX"
+fi
+[ -d "$WINEPREFIX" ] || wine_prefix_build "$WINEPREFIX"
 # The programs themselves keep mshtml: the browser control needs it.
 export WINEDLLOVERRIDES="mscoree="
 
