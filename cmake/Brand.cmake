@@ -34,7 +34,11 @@ set(_tolv_generator_source ${CMAKE_SOURCE_DIR}/tools/artwork)
 # build, whose compiler makes Windows programs) and sets <out> to its path.
 function(_tolv_host_tool source_dir target out)
   set(build_dir "${TOLV_HOST_TOOLS_DIR}/host-${target}")
+  # Build trees configured side by side may share the tools' folder.
+  file(MAKE_DIRECTORY "${TOLV_HOST_TOOLS_DIR}")
+  file(LOCK "${TOLV_HOST_TOOLS_DIR}/host-${target}.lock" GUARD FUNCTION TIMEOUT 1800)
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${source_dir}" -B "${build_dir}" -G Ninja -DCMAKE_BUILD_TYPE=Release
+                          ${TOLV_COMPILER_LAUNCHER_ARGS}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(rc EQUAL 0)
     execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build_dir}" --target ${target}

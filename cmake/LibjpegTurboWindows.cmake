@@ -36,6 +36,7 @@ ExternalProject_Add(libjpeg_turbo_windows
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=Release
+    ${TOLV_COMPILER_LAUNCHER_ARGS}
     # libjpeg-turbo defaults to a C:\ prefix on Windows, which CMake on
     # Linux cannot relate paths to; nothing is installed anyway.
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>

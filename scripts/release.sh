@@ -60,11 +60,12 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 315532800)
 fi
 export SOURCE_DATE_EPOCH
-# A cache of compiled objects makes the second and later brands quick.
+# A cache of compiled objects makes the second and later brands quick (and
+# the first one too, after the test builds: the trees of one checkout share
+# it, see cmake/ccache-in-tree.sh).
 if command -v ccache >/dev/null 2>&1; then
     export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
     export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 fi
 sign_cert=${TOLV_SIGN_CERT:-}
 sign_key=${TOLV_SIGN_KEY:-}

@@ -2,8 +2,8 @@
 # Builds everything and runs every test: the Linux program and its unit and
 # end-to-end tests (under a virtual display), the fuzz targets, the two
 # Windows builds (the first Windows test) and their tests under Wine, the
-# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the release kit's tests. Installs what it lacks first.
+# release kit's tests, and the unit tests once more under AddressSanitizer
+# and UndefinedBehaviorSanitizer. Installs what it lacks first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +11,11 @@ cd "$here"
 "$here/scripts/setup-debian.sh"
 
 step() { echo; echo "== $* ($(date +%T))"; }
+
+# Every build tree compiles through ccache, so that what the test builds
+# compiled, the release builds take from the cache (cmake/ccache-in-tree.sh).
+export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
 
 step "Fuzz targets (clang, AddressSanitizer)"
 cmake --preset fuzz >/dev/null
@@ -22,13 +27,14 @@ cmake --build --preset linux
 
 # Tests run side by side as far as what they share allows: each end-to-end
 # test has a display, a home and a page server of its own, and the tests that
-# share something (the Wine prefix and the Windows build trees, the release
-# build trees) hold a resource lock. The Windows builds are the first of the
-# Windows tests (windows.build), so they compile while the Linux tests run.
+# share something (a release build tree) hold a resource lock. The Windows
+# builds are the first of the Windows tests (windows.build), so they compile
+# while the Linux tests run; the release kit's tests (label release) follow
+# them, and build the three release programs for three brands in
+# build/release.
 jobs=$(( $(nproc) + 1 ))
 step "Tests, $jobs at a time"
-# The release kit's tests (label release) come last, below.
-ctest --preset linux --timeout 600 --parallel "$jobs" -LE release
+ctest --preset linux --timeout 600 --parallel "$jobs"
 
 # The unit tests again in the debug build with the sanitizers. The end-to-end
 # tests, the fuzz runs and the Windows tests ran above, against the builds
@@ -45,9 +51,3 @@ cmake --build --preset linux-debug --target unit_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/linux-debug --output-on-failure --timeout 600 --parallel "$jobs" \
     -LE 'e2e|fuzz|windows|release|x11|webkit' -E '_NOT_BUILT$'
-
-# The release kit: scripts/release.sh with and without a brand file, twice,
-# and with bad ones; the release programs run the start-up cases. They build
-# the three release programs for two brands in build/release.
-step "Release kit"
-ctest --preset linux --output-on-failure -L release
