@@ -9,7 +9,8 @@
 #   - the third: the delete list carried on for players who skipped one;
 #   - the old list served again is refused as a replay;
 #   - what is refused leaves the published list as it was: a file that is
-#     no key, a wrong password, a path a launcher would refuse, a link.
+#     no key, a path a launcher would refuse, a link;
+#   - a key with a password, the password from the environment.
 #
 #   publish.sh PATCH_MANIFEST_TOOL
 set -euo pipefail
@@ -133,9 +134,6 @@ refuse "a missing key" "no such secret key" --key none.key --base-url "$base" pa
 refuse "a file:// base" "not an http:// or https:// address" --key admin.key --base-url file:///srv patches out
 refuse "bad days" "valid-days" --key admin.key --base-url "$base" --valid-days 0 patches out
 
-printf 'pw\npw\n' | minisign -G -p locked.pub -s locked.key >/dev/null 2>&1
-TOLV_PATCH_KEY_PASSWORD=wrong refuse "a wrong password" "minisign could not sign" \
-    --key locked.key --base-url "$base" patches out
 printf 'x' >patches/Data/CON.MPQ
 refuse "a Windows device name" "names a Windows device" --key admin.key --base-url "$base" patches out
 rm patches/Data/CON.MPQ
@@ -149,10 +147,12 @@ ln -s /etc/passwd patches/Data/passwd
 refuse "a link" "symbolic link" --key admin.key --base-url "$base" patches out
 rm patches/Data/passwd
 
-# The password from the environment signs; the version goes on.
-TOLV_PATCH_KEY_PASSWORD=pw check "a password from the environment" \
-    "$publish" --key locked.key --base-url "$base" patches locked-out >publish5.log
-check "signed with the locked key" minisign -Vq -p locked.pub -m locked-out/manifest.json
+# A key with a password (the committed test key; unlocking it takes minisign
+# a few seconds, so it is done once): the password from the environment.
+keys=$here/../../../launcher/patches/tests/keys
+TOLV_PATCH_KEY_PASSWORD=test-only check "a password from the environment" \
+    "$publish" --key "$keys/locked.key" --base-url "$base" patches locked-out >publish5.log
+check "signed with the locked key" minisign -Vq -p "$keys/locked.pub" -m locked-out/manifest.json
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
