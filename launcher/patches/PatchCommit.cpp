@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "launcher/patches/PatchFolderNames.h"
+#include "launcher/patches/PatchPaths.h"
 #include "launcher/patches/PatchState.h"
 
 namespace patches {
@@ -64,14 +66,23 @@ std::optional<Journal> ParseJournal(std::string_view text)
         return std::nullopt;
     Journal journal;
     journal.version = version->get<std::uint64_t>();
+    // The journal lies in the game folder like any file: its paths pass the
+    // same rules as a list's before anything is done with them.
+    const std::string staging = std::string(kStagingFolder) + "/";
     for (const json& rename : *renames) {
         if (!rename.is_object() || !rename.contains("from") || !rename["from"].is_string() || !rename.contains("to") ||
             !rename["to"].is_string())
             return std::nullopt;
-        journal.renames.push_back({rename["from"].get<std::string>(), rename["to"].get<std::string>()});
+        Rename entry{rename["from"].get<std::string>(), rename["to"].get<std::string>()};
+        const std::string stagedName = entry.from.substr(std::min(entry.from.size(), staging.size()));
+        if (entry.from.compare(0, staging.size(), staging) != 0 || stagedName.empty() ||
+            stagedName.find('/') != std::string::npos || CheckPath(stagedName) != PathProblem::None ||
+            CheckPath(entry.to) != PathProblem::None)
+            return std::nullopt;
+        journal.renames.push_back(std::move(entry));
     }
     for (const json& path : *removals) {
-        if (!path.is_string()) return std::nullopt;
+        if (!path.is_string() || CheckPath(path.get<std::string>()) != PathProblem::None) return std::nullopt;
         journal.removals.push_back(path.get<std::string>());
     }
     for (const json& file : *files) {

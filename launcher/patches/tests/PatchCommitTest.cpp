@@ -257,13 +257,32 @@ TEST_F(PatchCommitTest, AMissingDownloadChangesNothing)
 
 TEST_F(PatchCommitTest, ADamagedJournalIsDroppedAndTheFilesCheckedAgain)
 {
-    FakePatchDisk disk;
-    Prepare(disk);
-    disk.Put(std::string(kJournalFile), "{\"renames\": [");
-    const CommitResult result = Recover(disk);
-    EXPECT_EQ(result.outcome, CommitOutcome::Failed);
-    EXPECT_FALSE(CommitPending(disk));
-    ExpectTheNextCheckCompletes(disk, "after a damaged journal");
+    const std::string staged = "Launcher.patches-staging/" + v2.files[0].sha256;
+    auto journal = [](const std::string& from, const std::string& to, const std::string& removed) {
+        return R"({"format": 1, "version": 2, "renames": [{"from": ")" + from + R"(", "to": ")" + to +
+               R"("}], "delete": [")" + removed + R"("], "files": []})";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"cut short", "{\"renames\": ["},
+        {"not JSON", "\x01\x02"},
+        {"a rename out of the folder", journal(staged, "../../.profile", "Data/x")},
+        {"a rename from outside the staging folder", journal("../x", "Data/patch-4.MPQ", "Data/x")},
+        {"a rename from the game's own files", journal("Data/common.MPQ", "Data/patch-4.MPQ", "Data/x")},
+        {"a removal out of the folder", journal(staged, "Data/patch-4.MPQ", "/etc/passwd")},
+    };
+    for (const auto& c : cases) {
+        FakePatchDisk disk;
+        Prepare(disk);
+        disk.Put(std::string(kJournalFile), c.text);
+        const CommitResult result = Recover(disk);
+        EXPECT_EQ(result.outcome, CommitOutcome::Failed) << c.what;
+        EXPECT_FALSE(CommitPending(disk)) << c.what;
+        EXPECT_EQ(disk.GameFiles(kOwnEntries), oldSet) << c.what << ": nothing done";
+        ExpectTheNextCheckCompletes(disk, c.what);
+    }
 }
 
 TEST_F(PatchCommitTest, NothingPendingIsNothingToDo)
