@@ -69,6 +69,7 @@ esac
 tool=${TOLV_PATCH_MANIFEST:-}
 if [ -z "$tool" ]; then
     tools_build=$root/build/patch-tools
+    mkdir -p "$root/build"
     if ! { cmake -S "$root/tools/patches" -B "$tools_build" -DCMAKE_BUILD_TYPE=Release &&
            cmake --build "$tools_build" --target patch_manifest; } >"$tools_build.log" 2>&1; then
         fail "could not build the list writer (the log is in $tools_build.log)"
