@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -63,6 +64,9 @@ public:
     // Whether the file could be replaced or removed now: InUse when another
     // program holds it in a way that forbids it. A missing file is fine.
     virtual DiskStatus CheckReplaceable(const std::string& path) = 0;
+    // The names of the plain files in a folder (not in its subfolders);
+    // nothing when there is no such folder.
+    virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
     // Bytes free for this user on the disk that holds the folder.
     virtual std::optional<std::uint64_t> FreeSpace(const std::string& folder) = 0;
     // Whether any existing part of the path is a symbolic link (or another

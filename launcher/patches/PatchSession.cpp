@@ -1,5 +1,7 @@
 #include "launcher/patches/PatchSession.h"
 
+#include <set>
+
 #include "launcher/patches/ManifestCheck.h"
 #include "launcher/patches/PatchCommit.h"
 #include "launcher/patches/PatchFolderNames.h"
@@ -7,6 +9,16 @@
 namespace patches {
 
 namespace {
+
+// Removes what the staging folder holds beyond `keep`: downloads of
+// contents no list wants any more (a patch replaced before its download
+// was finished), so they neither fill the disk nor count as space.
+void ClearStaging(platform::PatchDisk& disk, const std::set<std::string>& keep)
+{
+    const std::string folder(kStagingFolder);
+    for (const std::string& name : disk.ListFiles(folder))
+        if (!keep.count(folder + "/" + name)) disk.Remove(folder + "/" + name);
+}
 
 SessionResult From(const CommitResult& commit)
 {
@@ -56,6 +68,9 @@ SessionResult PatchSession::Run(const SessionSettings& settings,
 
     const Plan plan = MakePlan(manifest, state, disk_, settings.mode, hasher_);
     if (!plan.refusal.empty()) return {SessionOutcome::Refused, plan.refusal};
+    std::set<std::string> staged;
+    for (const PlannedDownload& download : plan.downloads) staged.insert(download.stagedPath);
+    ClearStaging(disk_, staged);
     if (plan.UpToDate()) return {SessionOutcome::UpToDate, "The game is up to date."};
     if (const auto space = FreeSpaceProblem(plan, disk_)) return {SessionOutcome::Failed, *space};
 
@@ -101,6 +116,7 @@ SessionResult PatchSession::Run(const SessionSettings& settings,
     report({PatchProgress::Stage::Installing, {}, before, plan.downloadBytes, manifest.required});
     const CommitResult commit = Commit(disk_, manifest, plan);
     if (!commit.Done()) return From(commit);
+    ClearStaging(disk_, {});
     return {SessionOutcome::Installed, "The update to version " + std::to_string(manifest.version) + " is installed."};
 }
 

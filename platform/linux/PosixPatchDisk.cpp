@@ -1,5 +1,6 @@
 #include "platform/linux/PosixPatchDisk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -141,6 +142,19 @@ DiskStatus PosixPatchDisk::FlushFolder(const std::string& folder)
 }
 
 DiskStatus PosixPatchDisk::CheckReplaceable(const std::string&) { return {}; }
+
+std::vector<std::string> PosixPatchDisk::ListFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Full(folder).c_str()), &::closedir);
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat st;
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            names.push_back(entry->d_name);
+    }
+    return names;
+}
 
 std::optional<std::uint64_t> PosixPatchDisk::FreeSpace(const std::string& folder)
 {

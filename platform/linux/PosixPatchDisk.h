@@ -25,6 +25,7 @@ public:
     // Linux lets a file be replaced or removed while a program has it open
     // (the program keeps reading the old one): never in use.
     DiskStatus CheckReplaceable(const std::string& path) override;
+    std::vector<std::string> ListFiles(const std::string& folder) override;
     std::optional<std::uint64_t> FreeSpace(const std::string& folder) override;
     bool LeadsOutside(const std::string& path) override;
     std::string Describe(const std::string& folder) override;

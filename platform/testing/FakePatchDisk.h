@@ -113,6 +113,15 @@ public:
         if (inUse.count(path)) return {DiskError::InUse, "in use"};
         return {};
     }
+    std::vector<std::string> ListFiles(const std::string& folder) override
+    {
+        std::vector<std::string> names;
+        const std::string prefix = folder.empty() ? folder : folder + "/";
+        for (const auto& [path, file] : files)
+            if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
+                names.push_back(path.substr(prefix.size()));
+        return names;
+    }
     std::optional<std::uint64_t> FreeSpace(const std::string&) override { return freeSpace; }
     bool LeadsOutside(const std::string& path) override
     {

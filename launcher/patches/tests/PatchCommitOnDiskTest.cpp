@@ -47,6 +47,7 @@ public:
     DiskStatus Remove(const std::string& p) override { return Step(), disk_.Remove(p); }
     DiskStatus FlushFolder(const std::string& f) override { return Step(), disk_.FlushFolder(f); }
     DiskStatus CheckReplaceable(const std::string& p) override { return disk_.CheckReplaceable(p); }
+    std::vector<std::string> ListFiles(const std::string& f) override { return disk_.ListFiles(f); }
     std::optional<std::uint64_t> FreeSpace(const std::string& f) override { return disk_.FreeSpace(f); }
     bool LeadsOutside(const std::string& p) override { return disk_.LeadsOutside(p); }
     std::string Describe(const std::string& f) override { return disk_.Describe(f); }

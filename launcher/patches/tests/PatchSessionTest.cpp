@@ -262,9 +262,13 @@ TEST_F(PatchSessionTest, AFileChangedOnTheServerBetweenACutAndTheResumeIsNeverJo
     servers.content[one] = json;
     servers.content[one + ".minisig"] = Sign(json);
     servers.content["https://one.example/wow/objects/" + list.files[0].sha256] = std::string(3000, '5');
+    const std::string oldPart = "Launcher.patches-staging/" + File("", std::string(3000, '4')).sha256;
+    ASSERT_EQ(disk.Stat(oldPart)->size, 1000u);
     const SessionResult second = Run();
     ASSERT_EQ(second.outcome, SessionOutcome::Installed) << second.message;
     EXPECT_EQ(disk.Content("Data/patch-4.MPQ"), std::string(3000, '5'));
+    EXPECT_FALSE(disk.Stat(oldPart)) << "the part of the replaced content is gone";
+    EXPECT_TRUE(disk.ListFiles("Launcher.patches-staging").empty());
 }
 
 TEST_F(PatchSessionTest, AnOlderListServedAgainIsRefused)

@@ -40,6 +40,10 @@ TEST(PosixPatchDisk, FilesAreReplacedMovedAndRemoved)
     EXPECT_TRUE(disk.Remove("Data/patch-4.MPQ").Ok());
     EXPECT_EQ(disk.Remove("Data/patch-4.MPQ").error, DiskError::NotFound);
     EXPECT_TRUE(disk.CheckReplaceable("Data/x").Ok());
+    game.Write("Data/enGB/a.MPQ", "a");
+    std::filesystem::create_symlink("a.MPQ", game / "Data/enGB/link");
+    EXPECT_EQ(disk.ListFiles("Data/enGB"), std::vector<std::string>{"a.MPQ"}) << "files only, no folders or links";
+    EXPECT_TRUE(disk.ListFiles("Data/none").empty());
 
     game.Write("Data/file", "x");
     const DiskStatus blocked = disk.MakeFolders("Data/file/sub");
