@@ -62,24 +62,6 @@ private:
     int steps_ = 0;
 };
 
-Files GameFiles(const std::filesystem::path& folder)
-{
-    Files files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string path = std::filesystem::relative(entry.path(), folder).generic_string();
-        const std::string top = path.substr(0, path.find('/'));
-        if (top == kStateFile || top == kJournalFile || top == kStagingFolder) continue;
-        if (entry.is_regular_file()) files[path] = ReadFile(entry.path());
-    }
-    return files;
-}
-
-void Write(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 TEST(PatchCommitOnDisk, AKillNineAtAnyStepLeavesTheOldSetOrTheNewOne)
 {
     const Files oldSet = {{"Data/common.MPQ", "game"}, {"Data/patch-3.MPQ", "three"}, {"Data/patch-4.MPQ", "four-old"}};
@@ -94,12 +76,12 @@ TEST(PatchCommitOnDisk, AKillNineAtAnyStepLeavesTheOldSetOrTheNewOne)
         const std::string when = "killed before step " + std::to_string(dieAt);
         ScratchFolder scratch;
         const std::filesystem::path game = scratch.Path() / "game";
-        for (const auto& [path, bytes] : oldSet) Write(game / path, bytes);
+        for (const auto& [path, bytes] : oldSet) WriteFile(game / path, bytes);
         platform::linux_os::PosixPatchDisk disk(game.string());
         const Plan plan = MakePlan(v2, ReadState(disk), disk, PlanMode::Quick, nullptr);
         ASSERT_EQ(plan.downloads.size(), 2u);
         for (const PlannedDownload& download : plan.downloads)
-            Write(game / download.stagedPath, newSet.at(download.file.path));
+            WriteFile(game / download.stagedPath, newSet.at(download.file.path));
 
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -119,7 +101,7 @@ TEST(PatchCommitOnDisk, AKillNineAtAnyStepLeavesTheOldSetOrTheNewOne)
         // The next start.
         const CommitResult recovered = Recover(disk);
         EXPECT_TRUE(recovered.Done()) << when << ": " << recovered.message;
-        const Files files = GameFiles(game);
+        const Files files = GameFilesIn(game);
         const PatchState state = ReadState(disk);
         if (files == oldSet) {
             EXPECT_FALSE(state.version) << when;
@@ -132,7 +114,7 @@ TEST(PatchCommitOnDisk, AKillNineAtAnyStepLeavesTheOldSetOrTheNewOne)
             EXPECT_EQ(files, newSet) << when << ": neither the old set nor the new one";
             EXPECT_EQ(state.version, 2u) << when;
         }
-        EXPECT_EQ(GameFiles(game), newSet) << when;
+        EXPECT_EQ(GameFilesIn(game), newSet) << when;
         EXPECT_TRUE(MakePlan(v2, ReadState(disk), disk, PlanMode::Quick, nullptr).UpToDate()) << when;
         ASSERT_LT(dieAt, 100);
     }

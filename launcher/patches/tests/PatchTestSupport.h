@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "launcher/patches/PatchFolderNames.h"
 #include "launcher/patches/PatchManifest.h"
 
 namespace patches::testing {
@@ -109,6 +111,25 @@ inline std::string ToBase64(const std::vector<unsigned char>& bytes)
     sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     text.resize(text.size() - 1);  // its terminating zero
     return text;
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The files of a real game folder by path, the launcher's own left out.
+inline std::map<std::string, std::string> GameFilesIn(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = std::filesystem::relative(entry.path(), folder).generic_string();
+        const std::string top = path.substr(0, path.find('/'));
+        if (top == kStateFile || top == kJournalFile || top == kStagingFolder) continue;
+        if (entry.is_regular_file()) files[path] = ReadFile(entry.path());
+    }
+    return files;
 }
 
 inline std::string Hex64(char digit) { return std::string(64, digit); }
