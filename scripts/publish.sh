@@ -60,6 +60,10 @@ head -n 1 "$key" | grep -q '^untrusted comment:' && [ "$(wc -l <"$key")" -eq 2 ]
     [ "$(sed -n 2p "$key" | wc -c)" -gt 100 ] ||
     fail "$key: not a minisign secret key (make one with: minisign -G -p patches.pub -s patches.key)"
 [ -d "$patch_folder" ] || fail "$patch_folder: no such folder"
+# The published folder inside the patch folder would publish itself.
+case $(realpath -m "$out")/ in
+    "$(realpath "$patch_folder")"/*) fail "$out is inside $patch_folder; publish to a folder outside it" ;;
+esac
 command -v minisign >/dev/null || fail "minisign is missing (apt-get install minisign)"
 case $base_url in
     http://?* | https://?*) ;;

@@ -133,6 +133,8 @@ refuse "a damaged secret key" "minisign could not sign" --key garbage.key --base
 refuse "a missing key" "no such secret key" --key none.key --base-url "$base" patches out
 refuse "a file:// base" "not an http:// or https:// address" --key admin.key --base-url file:///srv patches out
 refuse "bad days" "valid-days" --key admin.key --base-url "$base" --valid-days 0 patches out
+refuse "a published folder inside the patch folder" "inside" --key admin.key --base-url "$base" patches patches/out
+check "nothing made inside the patch folder" test ! -e patches/out
 
 printf 'x' >patches/Data/CON.MPQ
 refuse "a Windows device name" "names a Windows device" --key admin.key --base-url "$base" patches out
