@@ -1,6 +1,7 @@
 #include "launcher/patches/PatchPlan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -10,6 +11,10 @@
 namespace patches {
 
 namespace {
+
+// Sizes come from the list: a sum that would wrap round is taken as
+// "more than any disk holds".
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
 
 bool Matches(const InstalledFile& record, const ManifestFile& file, const platform::PatchFileStat& stat)
 {
@@ -57,7 +62,7 @@ Plan MakePlan(const Manifest& manifest, const PatchState& state, platform::Patch
         std::string staged = std::string(kStagingFolder) + "/" + file.sha256;
         if (copies > 1) staged += "." + std::to_string(copies);
         plan.downloads.push_back({file, std::move(staged)});
-        plan.downloadBytes += file.size;
+        plan.downloadBytes = SaturatingAdd(plan.downloadBytes, file.size);
         if (stat && stat->size > plan.largestReplaced) plan.largestReplaced = stat->size;
     }
     for (const std::string& path : manifest.remove)
@@ -72,7 +77,7 @@ std::uint64_t SpaceNeeded(const Plan& plan, platform::PatchDisk& disk)
     for (const PlannedDownload& download : plan.downloads) {
         const auto staged = disk.Stat(download.stagedPath);
         const std::uint64_t done = staged ? std::min(staged->size, download.file.size) : 0;
-        needed += download.file.size - done;
+        needed = SaturatingAdd(needed, download.file.size - done);
     }
     return needed;
 }

@@ -99,6 +99,7 @@ int Write(const std::vector<std::string>& args)
         hasPrevious = true;
     }
 
+    if (hasPrevious && previous.version == UINT64_MAX) return Fail("the previous list's version cannot grow any more");
     Manifest manifest;
     manifest.version = hasPrevious ? previous.version + 1 : 1;
     manifest.required = required;

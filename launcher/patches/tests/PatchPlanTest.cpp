@@ -171,6 +171,15 @@ TEST_F(PatchPlanTest, FreeSpaceCountsWhatIsStagedAndTheLargestReplacedFile)
     EXPECT_EQ(*problem, "Not enough free space for the update in /games/wow/: it needs 18 bytes, 17 bytes are free.");
 }
 
+TEST_F(PatchPlanTest, SizesThatWouldWrapRoundNeedMoreThanAnyDisk)
+{
+    list.files[0].size = UINT64_MAX - 2;
+    const Plan plan = MakePlan(list, ReadState(disk), disk, PlanMode::Quick, nullptr);
+    EXPECT_EQ(plan.downloadBytes, UINT64_MAX);
+    EXPECT_EQ(SpaceNeeded(plan, disk), UINT64_MAX);
+    EXPECT_TRUE(FreeSpaceProblem(plan, disk));
+}
+
 TEST(PatchSizes, ReadForThePlayer)
 {
     EXPECT_EQ(DescribeBytes(1), "1 byte");
