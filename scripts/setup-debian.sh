@@ -25,6 +25,9 @@ packages=(
   unzip desktop-file-utils libglib2.0-bin
   # Authenticode signing of the Windows programs (scripts/release.sh)
   osslsigncode
+  # The server's patches: signatures (libsodium, and minisign for the admin's
+  # scripts/publish.sh and the tests) and the patch list's JSON
+  libsodium-dev minisign nlohmann-json3-dev
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
 )

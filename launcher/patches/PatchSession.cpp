@@ -1,0 +1,123 @@
+#include "launcher/patches/PatchSession.h"
+
+#include <set>
+
+#include "launcher/patches/ManifestCheck.h"
+#include "launcher/patches/PatchCommit.h"
+#include "launcher/patches/PatchFolderNames.h"
+
+namespace patches {
+
+namespace {
+
+// Removes what the staging folder holds beyond `keep`: downloads of
+// contents no list wants any more (a patch replaced before its download
+// was finished), so they neither fill the disk nor count as space.
+void ClearStaging(platform::PatchDisk& disk, const std::set<std::string>& keep)
+{
+    const std::string folder(kStagingFolder);
+    for (const std::string& name : disk.ListFiles(folder))
+        if (!keep.count(folder + "/" + name)) disk.Remove(folder + "/" + name);
+}
+
+SessionResult From(const CommitResult& commit)
+{
+    if (commit.outcome == CommitOutcome::InUse) return {SessionOutcome::InUse, commit.message};
+    return {SessionOutcome::Failed, commit.message};
+}
+
+}  // namespace
+
+SessionResult PatchSession::Run(const SessionSettings& settings,
+                                const std::function<void(const PatchProgress&)>& progress)
+{
+    auto report = [&progress](PatchProgress update) {
+        if (progress) progress(update);
+    };
+
+    // An install stopped half-way comes first: until it is finished the
+    // folder holds neither set.
+    if (CommitPending(disk_)) {
+        report({PatchProgress::Stage::Finishing, {}, 0, 0, false});
+        if (CommitResult finished = Recover(disk_); !finished.Done()) return From(finished);
+    }
+
+    report({PatchProgress::Stage::Checking, {}, 0, 0, false});
+    // The list and its signature from the first mirror that gives both.
+    std::string list, signature, listUrl, lastProblem = "no address is configured";
+    for (const std::string& url : settings.manifestUrls) {
+        if (!IsWebAddress(url)) {
+            lastProblem = "'" + url + "' is not an http:// or https:// address";
+            continue;
+        }
+        FetchResult got = fetcher_.FetchSmall(url, kMaxManifestBytes, list);
+        if (got.Ok()) got = fetcher_.FetchSmall(url + ".minisig", kMaxSignatureBytes, signature);
+        if (got.Ok()) {
+            listUrl = url;
+            break;
+        }
+        lastProblem = url + ": " + got.detail;
+    }
+    if (listUrl.empty()) return {SessionOutcome::Offline, "No update: the patch server did not answer (" + lastProblem + ")."};
+
+    const PatchState state = ReadState(disk_);
+    const ManifestCheck check = CheckManifest({list, signature, settings.publicKey, state.version, settings.now});
+    if (check.verdict == ManifestVerdict::Expired) return {SessionOutcome::Expired, check.message};
+    if (!check.Accepted()) return {SessionOutcome::Refused, check.message};
+    const Manifest& manifest = check.manifest;
+
+    const Plan plan = MakePlan(manifest, state, disk_, settings.mode, hasher_);
+    if (!plan.refusal.empty()) return {SessionOutcome::Refused, plan.refusal};
+    std::set<std::string> staged;
+    for (const PlannedDownload& download : plan.downloads) staged.insert(download.stagedPath);
+    ClearStaging(disk_, staged);
+    if (plan.UpToDate()) return {SessionOutcome::UpToDate, "The game is up to date."};
+    if (const auto space = FreeSpaceProblem(plan, disk_)) return {SessionOutcome::Failed, *space};
+
+    if (!plan.downloads.empty())
+        if (platform::DiskStatus made = disk_.MakeFolders(std::string(kStagingFolder)); !made.Ok())
+            return {SessionOutcome::Failed, "The update could not make its folder: " + made.detail + "."};
+    std::uint64_t before = 0;
+    for (const PlannedDownload& download : plan.downloads) {
+        const ManifestFile& file = download.file;
+        report({PatchProgress::Stage::Downloading, file.path, before, plan.downloadBytes, manifest.required});
+        std::string problem;
+        bool verified = false;
+        for (const std::string& source : SourcesOf(file, listUrl, settings.manifestUrls)) {
+            std::string sha256;
+            const FetchResult got = fetcher_.Download(
+                source, download.stagedPath, file.size,
+                [&](std::uint64_t done) {
+                    report({PatchProgress::Stage::Downloading, file.path, before + done, plan.downloadBytes,
+                            manifest.required});
+                },
+                sha256);
+            if (got.Ok() && sha256 == file.sha256) {
+                verified = true;
+                break;
+            }
+            // The first source's problem tells most; the others often only
+            // fail the same way or do not answer.
+            if (problem.empty()) problem = got.Ok() ? "its content does not match the list" : got.detail;
+            if (got.Ok() || got.error == FetchError::TooLarge) {
+                // What came is not this file: the next source starts anew.
+                disk_.Remove(download.stagedPath);
+            }
+            // A cut line keeps what came, for the next source or the next
+            // start to resume: it is stored under its hash, so only bytes of
+            // this very content are ever joined to it.
+            if (got.error == FetchError::Disk) break;
+        }
+        if (!verified)
+            return {SessionOutcome::Failed, "The update could not fetch '" + file.path + "': " + problem + "."};
+        before += file.size;
+    }
+
+    report({PatchProgress::Stage::Installing, {}, before, plan.downloadBytes, manifest.required});
+    const CommitResult commit = Commit(disk_, manifest, plan);
+    if (!commit.Done()) return From(commit);
+    ClearStaging(disk_, {});
+    return {SessionOutcome::Installed, "The update to version " + std::to_string(manifest.version) + " is installed."};
+}
+
+}  // namespace patches
