@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct PatchFileStat {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time, nanoseconds since 1970 UTC
 };
+
+// The SHA-256 of a file of the game folder (a path as in the list), as 64
+// lower-case hex digits; nothing when it cannot be read.
+using FileHasher = std::function<std::optional<std::string>(const std::string& path)>;
 
 class PatchDisk {
 public:

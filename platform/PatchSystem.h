@@ -7,19 +7,18 @@
 #include <memory>
 #include <string>
 
-#include "launcher/patches/PatchFetcher.h"
-#include "launcher/patches/PatchPlan.h"
 #include "platform/PatchDisk.h"
+#include "platform/PatchFetcher.h"
 
 namespace platform {
 
 // The network: HTTP and HTTPS with the system's certificates and proxy.
 // `gameFolder` is where downloads are staged (a full path, no closing
 // separator).
-std::unique_ptr<patches::PatchFetcher> CreatePatchFetcher(const std::string& gameFolder);
+std::unique_ptr<PatchFetcher> CreatePatchFetcher(const std::string& gameFolder);
 // The game folder's files (a full path, no closing separator).
 std::unique_ptr<PatchDisk> CreatePatchDisk(const std::string& gameFolder);
 // The SHA-256 of a file of the game folder, for the full check (--repair).
-patches::FileHasher CreateFileHasher(const std::string& gameFolder);
+FileHasher CreateFileHasher(const std::string& gameFolder);
 
 }  // namespace platform

@@ -24,9 +24,7 @@ namespace patches {
 
 enum class PlanMode { Quick, Repair };
 
-// The SHA-256 of a file of the game folder (a path as in the list), as 64
-// lower-case hex digits; nothing when it cannot be read.
-using FileHasher = std::function<std::optional<std::string>(const std::string& path)>;
+using platform::FileHasher;
 
 struct PlannedDownload {
     ManifestFile file;
