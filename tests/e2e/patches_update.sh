@@ -125,7 +125,7 @@ new_game() {  # new_game FOLDER MANIFEST_URLS
     ln -f "$launcher" "$1/Launcher" 2>/dev/null || cp "$launcher" "$1/Launcher"
     printf '[Patches]\nManifestURL=%s\nPublicKey=%s\n' "$2" "$key" >"$1/Launcher.ini"
 }
-set_urls() { printf '[Patches]\nManifestURL=%s\nPublicKey=%s\n' "$2" "$key" >"$1/Launcher.ini"; }
+set_urls() { rm -f "$1/Launcher.ini" && printf '[Patches]\nManifestURL=%s\nPublicKey=%s\n' "$2" "$key" >"$1/Launcher.ini"; }
 update() {  # update GAME [--repair]; sets $out and $rc
     local game=$1
     shift
@@ -165,8 +165,9 @@ check "repair: the damaged file is fetched again" "$(snapshot "$game")" "$set_v1
 row_game() {  # row_game NAME URLS
     local g=$world/row
     rm -rf "$g"
-    cp -a "$game" "$g"
-    ln -f "$launcher" "$g/Launcher" 2>/dev/null || true
+    # Linked, not copied: an update only ever renames files into place and
+    # removes them, so the folder at version 1 stays as it is.
+    cp -al "$game" "$g"
     set_urls "$g" "$2"
     echo "$g"
 }
