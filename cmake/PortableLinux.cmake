@@ -13,7 +13,8 @@
 # the compiler's libstdc++ and libgcc (and libsodium, for the patch
 # signatures, launcher/patches). What is left at start are GTK 3 with
 # the libraries it brings, libcurl.so.4 and OpenSSL 3's libcrypto (the patch
-# downloads; both on every system named above), and glibc; WebKitGTK is
+# downloads; Debian and Ubuntu name libcurl's package libcurl4, which not
+# every desktop installs), and glibc; WebKitGTK is
 # loaded once the window is open (platform/linux/WebKitLibrary.h).
 #
 # The symbols of the libraries carried inside stay private to the program
