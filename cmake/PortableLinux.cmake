@@ -12,10 +12,10 @@
 # inside: Debian's libjpeg.a (libjpeg62-turbo-dev, with its SIMD code) and
 # the compiler's libstdc++ and libgcc (and libsodium, for the patch
 # signatures, launcher/patches). What is left at start are GTK 3 with
-# the libraries it brings, libcurl.so.4 and OpenSSL 3's libcrypto (the patch
-# downloads; Debian and Ubuntu name libcurl's package libcurl4, which not
-# every desktop installs), and glibc; WebKitGTK is
-# loaded once the window is open (platform/linux/WebKitLibrary.h).
+# the libraries it brings, OpenSSL 3's libcrypto (the patch hashes), and
+# glibc; libcurl is loaded when a patch update starts
+# (platform/linux/CurlPatchFetcher.cpp), WebKitGTK once the window is
+# open (platform/linux/WebKitLibrary.h).
 #
 # The symbols of the libraries carried inside stay private to the program
 # (--exclude-libs): WebKitGTK and gdk-pixbuf load the system's own libjpeg

@@ -1,6 +1,7 @@
 #include "platform/linux/CurlPatchFetcher.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/linux/UniqueFd.h"
@@ -26,18 +28,52 @@ constexpr std::size_t kHashBlock = 1024 * 1024;
 // line costs fewer calls into the hash and the file.
 constexpr long kReceiveBuffer = 256 * 1024;
 
-// libcurl is set up once for the process, before any thread uses it.
-void GlobalInit()
+// libcurl is loaded when the first update starts, not linked: the program
+// must start, and play, on a system without it (Debian and Ubuntu ship it
+// as libcurl4, which not every desktop installs; the GnuTLS build has the
+// same interface). Loaded and set up once for the process.
+struct CurlApi {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_perform) easy_perform;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_strerror) easy_strerror;
+};
+
+const CurlApi* LoadCurl()
 {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* library = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        if (library == nullptr) return nullptr;
+        static CurlApi loaded;
+        bool complete = true;
+        auto find = [&](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, symbol));
+            complete = complete && function != nullptr;
+        };
+        find(loaded.global_init, "curl_global_init");
+        find(loaded.easy_init, "curl_easy_init");
+        find(loaded.easy_cleanup, "curl_easy_cleanup");
+        find(loaded.easy_setopt, "curl_easy_setopt");
+        find(loaded.easy_perform, "curl_easy_perform");
+        find(loaded.easy_getinfo, "curl_easy_getinfo");
+        find(loaded.easy_strerror, "curl_easy_strerror");
+        if (!complete || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &loaded;
     }();
-    (void)done;
+    return api;
 }
 
+const CurlApi& Curl() { return *LoadCurl(); }
+
+constexpr const char* kNoCurl = "libcurl is not installed (Debian and Ubuntu: libcurl4; elsewhere: curl)";
+
 struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { Curl().easy_cleanup(curl); }
 };
 struct DigestDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -71,26 +107,35 @@ std::string HexOf(EVP_MD_CTX* digest)
 // redirect could name), a stalled line given up, the certificates.
 CurlHandle NewTransfer(const std::string& url, const CurlFetchOptions& options, char* errorBuffer)
 {
-    GlobalInit();
-    CurlHandle curl(curl_easy_init());
+    CurlHandle curl(Curl().easy_init());
     if (!curl) return curl;
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.stallBytesPerSecond);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Tolvendrik-Launcher");
+    const auto set = Curl().easy_setopt;
+    set(c, CURLOPT_URL, url.c_str());
+    if (set(c, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        set(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        // libcurl before 7.85 (Ubuntu 22.04 has 7.81) knows only the older
+        // bit masks, deprecated since:
+        // https://curl.se/libcurl/c/CURLOPT_PROTOCOLS_STR.html
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        set(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+        set(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#pragma GCC diagnostic pop
+    }
+    set(c, CURLOPT_FOLLOWLOCATION, 1L);
+    set(c, CURLOPT_MAXREDIRS, 10L);
+    set(c, CURLOPT_NOSIGNAL, 1L);
+    set(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    set(c, CURLOPT_LOW_SPEED_LIMIT, options.stallBytesPerSecond);
+    set(c, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
+    set(c, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    set(c, CURLOPT_USERAGENT, "Tolvendrik-Launcher");
     // The patch files are compressed archives already; a compressed answer
     // would only hide the real length from the size limit.
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    if (!options.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caFile.c_str());
+    set(c, CURLOPT_ACCEPT_ENCODING, nullptr);
+    set(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (!options.caFile.empty()) set(c, CURLOPT_CAINFO, options.caFile.c_str());
     errorBuffer[0] = '\0';
     return curl;
 }
@@ -114,7 +159,7 @@ bool Transient(CURLcode code)
 
 FetchResult FromCurl(CURLcode code, const char* errorBuffer, const std::string& url)
 {
-    const std::string words = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    const std::string words = errorBuffer[0] ? errorBuffer : Curl().easy_strerror(code);
     // The first address is checked to be http or https before it is asked
     // for, so a scheme refused here came from a redirect.
     if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS)
@@ -192,7 +237,7 @@ std::size_t ReceiveFile(char* data, std::size_t one, std::size_t count, void* us
     if (!staged->started) {
         staged->started = true;
         long status = 0;
-        curl_easy_getinfo(staged->curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(staged->curl, CURLINFO_RESPONSE_CODE, &status);
         if (status == 200 && staged->offset > 0) {
             // The server sent the whole file in place of the range: what is
             // staged is dropped and the file comes again from its start.
@@ -253,11 +298,11 @@ bool HashPrefix(int fd, std::uint64_t length, EVP_MD_CTX* digest)
 CurlPatchFetcher::CurlPatchFetcher(std::string gameFolder, CurlFetchOptions options)
     : root_(std::move(gameFolder)), options_(std::move(options))
 {
-    GlobalInit();
 }
 
 FetchResult CurlPatchFetcher::FetchSmall(const std::string& url, std::size_t cap, std::string& body)
 {
+    if (!LoadCurl()) return {FetchError::Unreachable, kNoCurl};
     FetchResult result;
     for (int tryNumber = 0; tryNumber < options_.tries; ++tryNumber) {
         Wait(options_, tryNumber);
@@ -266,16 +311,16 @@ FetchResult CurlPatchFetcher::FetchSmall(const std::string& url, std::size_t cap
         CurlHandle curl = NewTransfer(url, options_, errorBuffer);
         if (!curl) return {FetchError::Unreachable, "libcurl could not start a transfer"};
         SmallBody small{&body, cap};
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, ReceiveSmall);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &small);
+        Curl().easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, ReceiveSmall);
+        Curl().easy_setopt(curl.get(), CURLOPT_WRITEDATA, &small);
         // A server that says at once that the body is too large is not read.
-        curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
-        const CURLcode code = curl_easy_perform(curl.get());
+        Curl().easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
+        const CURLcode code = Curl().easy_perform(curl.get());
         if (small.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             return {FetchError::TooLarge, url + " is larger than " + std::to_string(cap) + " bytes"};
         if (code == CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
             if (status == 200) return {};
             return {FetchError::HttpStatus, url + ": HTTP status " + std::to_string(status)};
         }
@@ -288,6 +333,7 @@ FetchResult CurlPatchFetcher::FetchSmall(const std::string& url, std::size_t cap
 FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string& stagedPath, std::uint64_t size,
                                        const DownloadProgress& progress, std::string& sha256)
 {
+    if (!LoadCurl()) return {FetchError::Unreachable, kNoCurl};
     const std::string path = root_ + "/" + stagedPath;
     UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.Valid()) return {FetchError::Disk, path + ": " + std::strerror(errno)};
@@ -320,20 +366,20 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
         staged.started = false;
         staged.problem = {};
         const std::string range = std::to_string(staged.offset) + "-";
-        if (staged.offset > 0) curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, ReceiveFile);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &staged);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, ReceiveHeader);
-        curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &staged);
+        if (staged.offset > 0) Curl().easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
+        Curl().easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, ReceiveFile);
+        Curl().easy_setopt(curl.get(), CURLOPT_WRITEDATA, &staged);
+        Curl().easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, ReceiveHeader);
+        Curl().easy_setopt(curl.get(), CURLOPT_HEADERDATA, &staged);
         const std::uint64_t before = staged.offset;
-        const CURLcode code = curl_easy_perform(curl.get());
+        const CURLcode code = Curl().easy_perform(curl.get());
         if (!staged.problem.Ok()) {
             result = staged.problem;
             result.detail = url + ": " + result.detail;
             return result;
         }
         long status = 0;
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK && status != 200 && status != 206)
             return {FetchError::HttpStatus, url + ": HTTP status " + std::to_string(status)};
         if (code == CURLE_OK && staged.offset >= size) break;
