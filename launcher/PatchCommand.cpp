@@ -1,6 +1,7 @@
 #include "launcher/PatchCommand.h"
 
 #include <chrono>
+#include <optional>
 
 #include "launcher/CommandLine.h"
 #include "platform/PatchSystem.h"
@@ -29,12 +30,16 @@ public:
                 Line("Downloading " + file_ + " (" + patches::DescribeBytes(progress.done) + " of " +
                      patches::DescribeBytes(progress.total) + " done)");
             }
+            if (!started_) {
+                started_ = Clock::now();
+                startBytes_ = progress.done;  // a resumed download counts from here
+            }
             if (progress.total > 0) {
                 const int tenth = static_cast<int>(progress.done * 10 / progress.total);
                 if (tenth > tenth_) {
                     tenth_ = tenth;
                     Line("  " + std::to_string(tenth * 10) + "% (" + patches::DescribeBytes(progress.done) + " of " +
-                         patches::DescribeBytes(progress.total) + ")");
+                         patches::DescribeBytes(progress.total) + Speed(progress) + ")");
                 }
             }
             break;
@@ -42,11 +47,26 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Line(const std::string& text) { out_ << text << '\n' << std::flush; }
+
+    // ", 12 MB/s, 8 s left" once a speed can be told.
+    std::string Speed(const patches::PatchProgress& progress) const
+    {
+        const double seconds = std::chrono::duration<double>(Clock::now() - *started_).count();
+        if (seconds < 0.05 || progress.done <= startBytes_) return {};
+        const double perSecond = static_cast<double>(progress.done - startBytes_) / seconds;
+        const auto left = static_cast<std::uint64_t>(static_cast<double>(progress.total - progress.done) / perSecond);
+        return ", " + patches::DescribeBytes(static_cast<std::uint64_t>(perSecond)) + "/s, " + std::to_string(left) +
+               " s left";
+    }
 
     std::ostream& out_;
     std::string file_;
     int tenth_ = 0;
+    std::optional<Clock::time_point> started_;
+    std::uint64_t startBytes_ = 0;
 };
 
 }  // namespace
