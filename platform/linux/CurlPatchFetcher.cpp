@@ -165,8 +165,9 @@ FetchResult FromCurl(CURLcode code, const char* errorBuffer, const std::string& 
     const std::string words = errorBuffer[0] ? errorBuffer : Curl().easy_strerror(code);
     // The first address is checked to be http or https before it is asked
     // for, so a scheme refused here came from a redirect.
-    if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_TOO_MANY_REDIRECTS)
+    if (code == CURLE_UNSUPPORTED_PROTOCOL)
         return {FetchError::BadRedirect, url + " redirected to an address that is not http or https (" + words + ")"};
+    if (code == CURLE_TOO_MANY_REDIRECTS) return {FetchError::BadRedirect, url + ": " + words};
     return {FetchError::Unreachable, words};
 }
 
