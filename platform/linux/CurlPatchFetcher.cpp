@@ -339,7 +339,7 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
 {
     if (!LoadCurl()) return {FetchError::Unreachable, kNoCurl};
     const std::string path = root_ + "/" + stagedPath;
-    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (!fd.Valid()) return {FetchError::Disk, path + ": " + std::strerror(errno)};
     struct stat info {};
     if (fstat(fd.Get(), &info) != 0) return {FetchError::Disk, path + ": " + std::strerror(errno)};
