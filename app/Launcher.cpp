@@ -21,7 +21,10 @@
 #include "ui/MainForm.h"
 
 #ifndef _WIN32
+#include <iostream>
+
 #include "launcher/CommandLine.h"
+#include "launcher/PatchCommand.h"
 #include "platform/common/BrandValues.h"
 #include "platform/linux/DesktopEntry.h"
 #include "ui/ProgramIcon.h"
@@ -119,6 +122,12 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
     case CommandLineAction::Error:
         std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());
         return launcher::kExitUsage;
+    case CommandLineAction::Update:
+    case CommandLineAction::Repair: {
+        const std::string program = platform::Current().ModuleFileName();
+        return launcher::RunPatchCommand(launcher::LauncherFolderOf(program), launcher::ProgramFileNameOf(program),
+                                         request.action == CommandLineAction::Repair, std::cout);
+    }
     case CommandLineAction::InstallDesktopEntry:
     case CommandLineAction::RemoveDesktopEntry:
     case CommandLineAction::OpenWindow: break;

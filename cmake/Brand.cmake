@@ -21,7 +21,7 @@
 # A path with ";" is given typed (-DTOLV_BRAND_FILE:FILEPATH=...): CMake cuts
 # an untyped one at each ";" and makes each piece an absolute path.
 set(TOLV_BRAND_FILE "" CACHE FILEPATH
-    "Brand file ([Brand] Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version); empty: Tolvendrik")
+    "Brand file ([Brand] Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version, PatchURL, PatchKey); empty: Tolvendrik")
 set(TOLV_ARTWORK_FONTS /usr/share/fonts/truetype/dejavu CACHE PATH "The folder with the DejaVu fonts of the artwork")
 
 set(TOLV_BRAND_DIR ${CMAKE_BINARY_DIR}/brand)
@@ -117,9 +117,12 @@ else()
   set(TOLV_BRAND_OPTIONS_URL "http://tolvendrik.com/index.php?module=create")
   set(TOLV_BRAND_REALM_URL "http://tolvendrik.com/index.php?module=online")
   set(TOLV_BRAND_SUPPORT_URL http://www.facebook.com/tolvendrik)
+  # No patch list: the launcher fetches patches only when its settings name one.
+  set(TOLV_BRAND_PATCH_URL "")
+  set(TOLV_BRAND_PATCH_KEY "")
   # Their C literals, as the brand tool writes them for a brand's values
   # ("?" escaped, so that no "??" sequence is ever read as a trigraph).
-  foreach(_var NAME HOST LAUNCHER_URL OPTIONS_URL REALM_URL SUPPORT_URL)
+  foreach(_var NAME HOST LAUNCHER_URL OPTIONS_URL REALM_URL SUPPORT_URL PATCH_URL PATCH_KEY)
     string(REPLACE "?" "\\077" _c "${TOLV_BRAND_${_var}}")
     set(TOLV_BRAND_${_var}_C "\"${_c}\"")
   endforeach()
@@ -163,6 +166,10 @@ file(CONFIGURE OUTPUT "${TOLV_BRAND_DIR}/include/Brand.h" CONTENT [[
 #define TOLV_BRAND_OPTIONS_URL @TOLV_BRAND_OPTIONS_URL_C@
 #define TOLV_BRAND_REALM_URL @TOLV_BRAND_REALM_URL_C@
 #define TOLV_BRAND_SUPPORT_URL @TOLV_BRAND_SUPPORT_URL_C@
+// The patch list's addresses (separated by blanks) and the minisign public
+// key it is signed with; empty when the brand names none.
+#define TOLV_BRAND_PATCH_URL @TOLV_BRAND_PATCH_URL_C@
+#define TOLV_BRAND_PATCH_KEY @TOLV_BRAND_PATCH_KEY_C@
 // The launcher's own version: as written, and as the four numbers of the
 // version resource.
 #define TOLV_BRAND_VERSION "@TOLV_BRAND_VERSION@"

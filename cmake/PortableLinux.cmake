@@ -10,8 +10,11 @@
 # runtime of the compiler that built it asks for a libstdc++.so.6 at least as
 # new as its own (GLIBCXX_3.4.29 for GCC 12). So the program carries both
 # inside: Debian's libjpeg.a (libjpeg62-turbo-dev, with its SIMD code) and
-# the compiler's libstdc++ and libgcc. What is left at start are GTK 3 with
-# the libraries it brings, and glibc; WebKitGTK is loaded once the window is
+# the compiler's libstdc++ and libgcc (and libsodium, for the patch
+# signatures, launcher/patches). What is left at start are GTK 3 with
+# the libraries it brings, OpenSSL 3's libcrypto (the patch hashes), and
+# glibc; libcurl is loaded when a patch update starts
+# (platform/linux/CurlPatchFetcher.cpp), WebKitGTK once the window is
 # open (platform/linux/WebKitLibrary.h).
 #
 # The symbols of the libraries carried inside stay private to the program

@@ -15,6 +15,8 @@ constexpr Option kOptions[] = {
     {"--version", CommandLineAction::Version},
     {"--install-desktop-entry", CommandLineAction::InstallDesktopEntry},
     {"--remove-desktop-entry", CommandLineAction::RemoveDesktopEntry},
+    {"--update", CommandLineAction::Update},
+    {"--repair", CommandLineAction::Repair},
 };
 
 CommandLine Error(const std::string& text) { return {CommandLineAction::Error, text + " (see --help)"}; }
@@ -26,6 +28,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     bool help = false;
     bool version = false;
     CommandLineAction entry = CommandLineAction::OpenWindow;
+    const char* entryName = nullptr;
     for (const std::string& argument : arguments) {
         const Option* found = nullptr;
         for (const Option& option : kOptions)
@@ -39,8 +42,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             version = true;
         } else {
             if (entry != CommandLineAction::OpenWindow && entry != found->action)
-                return Error("--install-desktop-entry and --remove-desktop-entry exclude each other");
+                return Error(std::string(entryName) + " and " + found->name + " exclude each other");
             entry = found->action;
+            entryName = found->name;
         }
     }
     if (help) return {CommandLineAction::Help, {}};
@@ -58,6 +62,10 @@ std::string HelpText(const std::string& program)
            "  --install-desktop-entry  add the launcher with its icon to the desktop's\n"
            "                           application menu, for this user\n"
            "  --remove-desktop-entry   take out what --install-desktop-entry added\n"
+           "  --update                 bring the game's patch files in step with the server's\n"
+           "                           signed patch list, without a window; ends with 0 when\n"
+           "                           the game is up to date, 1 with the reason otherwise\n"
+           "  --repair                 the same, checking the content of every listed file\n"
            "  -h, --help               show this help and end\n"
            "      --version            show the version and end\n"
            "\n"

@@ -14,6 +14,8 @@ enum class CommandLineAction {
     Version,              // print the version, end with 0
     InstallDesktopEntry,  // add the launcher to the desktop's menu for this user
     RemoveDesktopEntry,   // take out what the install added
+    Update,               // bring the game folder in step with the server's patch list, no window
+    Repair,               // the same, hashing every listed file to find what differs
     Error,                // print `error` on the error output, end with 2
 };
 

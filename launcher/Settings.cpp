@@ -1,5 +1,7 @@
 #include "launcher/Settings.h"
 
+#include <sstream>
+
 #include "launcher/TextRoutines.h"
 #include "platform/Platform.h"
 #include "platform/common/BrandValues.h"
@@ -9,6 +11,7 @@ namespace launcher {
 namespace {
 const char* const kSection = "Options";
 const char* const kLinuxSection = "Linux";
+const char* const kPatchesSection = "Patches";
 
 bool IsSettingsFile(platform::Platform& os, const std::string& path)
 {
@@ -81,6 +84,22 @@ bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& 
     const std::string path = SettingsFilePath(launcherFolder, programFileName);
     if (!IsSettingsFile(os, path)) return true;
     return os.ReadProfileString(kSection, "BrowserEmulation", "", path) != "0";
+}
+
+PatchSettings ReadPatchSettings(const std::string& launcherFolder, const std::string& programFileName)
+{
+    auto& os = platform::Current();
+    const std::string path = SettingsFilePath(launcherFolder, programFileName);
+    const bool file = IsSettingsFile(os, path);
+    auto read = [&](const char* key, const char* brandValue) {
+        const std::string value = file ? os.ReadProfileString(kPatchesSection, key, "", path) : std::string();
+        return value.empty() ? std::string(brandValue) : value;
+    };
+    PatchSettings settings;
+    std::istringstream urls(read("ManifestURL", brand::kPatchURL));
+    for (std::string url; urls >> url;) settings.manifestUrls.push_back(url);
+    settings.publicKey = read("PublicKey", brand::kPatchKey);
+    return settings;
 }
 
 }  // namespace launcher

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "launcher/LauncherState.h"
 
@@ -42,5 +43,17 @@ bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string
 // anything else, or no settings file, lets the launcher select the newest
 // mode for its own program (Windows; other systems have only one).
 bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& programFileName);
+
+// The section "Patches": the server's patch list. "ManifestURL" holds its
+// address on each mirror, separated by blanks, tried in order; "PublicKey"
+// the admin's minisign public key (the "RW..." line). A missing or empty
+// value takes the brand's (PatchURL, PatchKey). Without both there is no
+// patch step at all.
+struct PatchSettings {
+    std::vector<std::string> manifestUrls;
+    std::string publicKey;
+    bool Configured() const { return !manifestUrls.empty() && !publicKey.empty(); }
+};
+PatchSettings ReadPatchSettings(const std::string& launcherFolder, const std::string& programFileName);
 
 }  // namespace launcher

@@ -176,7 +176,7 @@ It runs on x86-64 Linux with glibc $glibc or newer and GTK 3: Ubuntu 22.04
 or later, Debian 12 or later, Fedora, Arch, openSUSE Tumbleweed. The
 libraries it loads at start, all part of those systems:
 $(echo "$needed" | fold -s -w 74 | sed 's/ *$//; s/^/  /')
-libjpeg-turbo and the C++ runtime are inside the program.
+libjpeg-turbo, libsodium and the C++ runtime are inside the program.
 
 The news panel needs WebKitGTK 4.1 (the launcher loads it once its window is
 open; without it the panel stays empty), and Play needs a Wine that runs

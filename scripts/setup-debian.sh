@@ -28,6 +28,9 @@ packages=(
   # The server's patches: signatures (libsodium, and minisign for the admin's
   # scripts/publish.sh and the tests) and the patch list's JSON
   libsodium-dev minisign nlohmann-json3-dev
+  # The launcher's downloads (libcurl) and SHA-256 (OpenSSL's libcrypto); the
+  # patch tests' and benchmark's web server, and a clock to move for them
+  libcurl4-openssl-dev libssl-dev nginx faketime
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
 )

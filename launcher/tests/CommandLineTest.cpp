@@ -20,6 +20,14 @@ TEST(ParseCommandLine, KnownOptionsActOthersAreUsageErrors)
         {{"--version"}, Action::Version, ""},
         {{"--install-desktop-entry"}, Action::InstallDesktopEntry, ""},
         {{"--remove-desktop-entry"}, Action::RemoveDesktopEntry, ""},
+        {{"--update"}, Action::Update, ""},
+        {{"--repair"}, Action::Repair, ""},
+        {{"--update", "--update"}, Action::Update, ""},
+        {{"--update", "--help"}, Action::Help, ""},
+        {{"--update", "--repair"}, Action::Error, "--update and --repair exclude each other (see --help)"},
+        {{"--repair", "--install-desktop-entry"},
+         Action::Error,
+         "--repair and --install-desktop-entry exclude each other (see --help)"},
         {{"--install-desktop-entry", "--install-desktop-entry"}, Action::InstallDesktopEntry, ""},
         {{"--version", "--help"}, Action::Help, ""},
         {{"--remove-desktop-entry", "--version"}, Action::Version, ""},
@@ -47,7 +55,7 @@ TEST(HelpText, NamesTheProgramAndEveryOption)
 {
     const std::string help = HelpText("MyLauncher");
     EXPECT_EQ(help.rfind("Usage: MyLauncher [OPTION]\n", 0), 0u) << help;
-    for (const char* option : {"--install-desktop-entry", "--remove-desktop-entry", "--help", "--version"})
+    for (const char* option : {"--install-desktop-entry", "--remove-desktop-entry", "--update", "--repair", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText("Tolvendrik Launcher", "1.2.3"), "Tolvendrik Launcher 1.2.3\n");
 }

@@ -135,5 +135,34 @@ TEST_F(SettingsTest, OnlyBrowserEmulationZeroLeavesTheEngineModeAlone)
     EXPECT_EQ(os.profileReads.back(), ini + "|Options|BrowserEmulation");
 }
 
+TEST_F(SettingsTest, PatchesAreOnlyConfiguredWithAnAddressAndAKey)
+{
+    EXPECT_FALSE(ReadPatchSettings(kFolder, "Launcher.exe").Configured()) << "the built-in brand names no list";
+    const std::string ini = kFolder + "Launcher.ini";
+    os.AddFile(ini);
+    const std::string key = "RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3";
+    const struct {
+        const char* urls;
+        const char* key;
+        std::vector<std::string> mirrors;
+        bool configured;
+    } cases[] = {
+        {"", "", {}, false},
+        {"https://a.example/wow/manifest.json", "", {"https://a.example/wow/manifest.json"}, false},
+        {"", key.c_str(), {}, false},
+        {"https://a.example/m.json", key.c_str(), {"https://a.example/m.json"}, true},
+        {"  http://a/m.json \t https://b/m.json  ", key.c_str(), {"http://a/m.json", "https://b/m.json"}, true},
+    };
+    for (const auto& c : cases) {
+        os.SetProfileValue(ini, "Patches", "ManifestURL", c.urls);
+        os.SetProfileValue(ini, "Patches", "PublicKey", c.key);
+        const PatchSettings read = ReadPatchSettings(kFolder, "Launcher.exe");
+        EXPECT_EQ(read.manifestUrls, c.mirrors) << '"' << c.urls << '"';
+        EXPECT_EQ(read.publicKey, c.key);
+        EXPECT_EQ(read.Configured(), c.configured) << '"' << c.urls << '"';
+    }
+    EXPECT_EQ(os.profileReads.back(), ini + "|Patches|PublicKey");
+}
+
 }  // namespace
 }  // namespace launcher

@@ -14,5 +14,7 @@ const char* const kOptionsURL = TOLV_BRAND_OPTIONS_URL;
 const char* const kRealmURL = TOLV_BRAND_REALM_URL;
 const char* const kSupportURL = TOLV_BRAND_SUPPORT_URL;
 const char* const kVersion = TOLV_BRAND_VERSION;
+const char* const kPatchURL = TOLV_BRAND_PATCH_URL;
+const char* const kPatchKey = TOLV_BRAND_PATCH_KEY;
 
 }  // namespace brand

@@ -17,5 +17,7 @@ extern const char* const kOptionsURL;
 extern const char* const kRealmURL;
 extern const char* const kSupportURL;
 extern const char* const kVersion;  // the launcher's own version, as written
+extern const char* const kPatchURL;  // the patch list's addresses, blank-separated; empty: none
+extern const char* const kPatchKey;  // the minisign public key of the patch list; empty: none
 
 }  // namespace brand

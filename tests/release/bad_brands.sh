@@ -12,6 +12,9 @@ cases=(
     "name-glyph|[Brand]\nHost=logon.example\nName=Snow ☃ Vale\n|:3: Name: the artwork's font (DejaVuSerif-Bold.ttf) has no letter U+2603"
     "ftp-url|[Brand]\nName=Eversong Vale\nHost=logon.example\nSupportURL=ftp://logon.example/help\n|:4: SupportURL: 'ftp://logon.example/help' is not an http or https address"
     "bad-host|[Brand]\nName=Eversong Vale\nHost=logon_example:99999\n|:3: Host: 'logon_example:99999' has no port"
+    "patch-url-mirror|[Brand]\nName=Eversong Vale\nHost=logon.example\nPatchKey=RWSbbWxagqv2ipDqQjebcbWoyKDB1V7MtLBFGJXXT8bzeHL6IhOYT43P\nPatchURL=https://p.example/m.json file:///srv/m.json\n|:5: PatchURL: 'file:///srv/m.json' is not an http or https address"
+    "patch-key|[Brand]\nName=Eversong Vale\nHost=logon.example\nPatchURL=https://p.example/m.json\nPatchKey=RWSbbWxagqv2ipDq\n|:5: PatchKey: 'RWSbbWxagqv2ipDq' is not a minisign public key"
+    "patch-url-alone|[Brand]\nName=Eversong Vale\nHost=logon.example\nPatchURL=https://p.example/m.json\n|:4: PatchURL: given without PatchKey"
 )
 
 dist=$work/dist

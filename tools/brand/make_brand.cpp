@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "forms/TextDecoding.h"
+#include "launcher/patches/Minisign.h"
 #include "platform/common/AsciiCase.h"
 #include "platform/common/FileNamePart.h"
 #include "platform/common/ProfileReader.h"
@@ -321,8 +322,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     std::ifstream in(file, std::ios::binary);
     if (!in) Fail(0, "", "cannot read the brand file");
     std::map<std::string, Value> values;
-    const std::vector<std::string> keys = {"Name",     "Host",       "LauncherURL", "OptionsURL",
-                                           "RealmURL", "SupportURL", "Version"};
+    const std::vector<std::string> keys = {"Name",       "Host",    "LauncherURL", "OptionsURL", "RealmURL",
+                                           "SupportURL", "Version", "PatchURL",    "PatchKey"};
     std::string line;
     int number = 0;
     int sectionLine = 0;
@@ -350,7 +351,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
             if (Lower(k) == Lower(rawKey)) key = k;
         if (key.empty())
             Fail(number, rawKey,
-                 "unknown key (known: Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version)");
+                 "unknown key (known: Name, Host, LauncherURL, OptionsURL, RealmURL, SupportURL, Version, "
+                 "PatchURL, PatchKey)");
         if (values.count(key))
             Fail(number, key, "given twice (first on line " + std::to_string(values[key].line) + ")");
         std::string value = Trim(line.substr(eq + 1));
@@ -406,6 +408,39 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     const std::string realmUrl = url("RealmURL", "http://" + pageHost + "/index.php?module=online");
     const std::string supportUrl = url("SupportURL", "http://" + pageHost + "/index.php?module=support");
 
+    // The patch list: its address on each mirror (separated by blanks, tried
+    // in order) and the admin's minisign public key, read by the same rule
+    // as the launcher reads it. Both or neither: one without the other
+    // switches nothing on.
+    std::string patchUrl, patchKey;
+    if (values.count("PatchURL")) {
+        const Value& v = values["PatchURL"];
+        if (v.text.size() > platform::ini::kMaxValueLength)
+            Fail(v.line, "PatchURL",
+                 "the addresses have " + std::to_string(v.text.size()) + " characters; the launcher reads at most " +
+                     std::to_string(platform::ini::kMaxValueLength));
+        std::istringstream mirrors(v.text);
+        std::string mirror;
+        while (mirrors >> mirror) {
+            CheckUrl(Value{mirror, v.line}, "PatchURL");
+            patchUrl += (patchUrl.empty() ? "" : " ") + mirror;
+        }
+        if (patchUrl.empty()) Fail(v.line, "PatchURL", "empty; give the patch list's address (or leave the key out)");
+    }
+    if (values.count("PatchKey")) {
+        const Value& v = values["PatchKey"];
+        std::string why;
+        if (!patches::ParsePublicKey(v.text, &why))
+            Fail(v.line, "PatchKey", "'" + v.text + "' is not a minisign public key (" + why + ")");
+        patchKey = v.text;
+    }
+    if (patchUrl.empty() != patchKey.empty()) {
+        const char* given = patchUrl.empty() ? "PatchKey" : "PatchURL";
+        Fail(values[given].line, given,
+             std::string("given without ") + (patchUrl.empty() ? "PatchURL" : "PatchKey") +
+                 "; launchers fetch patches only with both");
+    }
+
     std::string versionText = "@";  // the build fills in its own
     std::vector<unsigned> version;
     if (values.count("Version")) {
@@ -428,6 +463,9 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     };
     std::string ini = "[Options]\r\n";
     for (const Setting& s : settings) ini += std::string(s.key) + "=" + IniValue(s.key, s.value) + "\r\n";
+    if (!patchUrl.empty())
+        ini += "[Patches]\r\nManifestURL=" + IniValue("ManifestURL", patchUrl) + "\r\nPublicKey=" +
+               IniValue("PublicKey", patchKey) + "\r\n";
     for (const Setting& s : settings) {
         if (platform::ini::FindProfileString(ini, "Options", s.key, "\x01") == s.value) continue;
         // A default page follows the host.
@@ -453,6 +491,8 @@ int Run(const std::string& file, const std::filesystem::path& outDir, const std:
     text("TOLV_BRAND_OPTIONS_URL", optionsUrl);
     text("TOLV_BRAND_REALM_URL", realmUrl);
     text("TOLV_BRAND_SUPPORT_URL", supportUrl);
+    text("TOLV_BRAND_PATCH_URL", patchUrl);
+    text("TOLV_BRAND_PATCH_KEY", patchKey);
     if (!version.empty()) {
         cmake << "set(TOLV_BRAND_VERSION " << CMakeString(versionText) << ")\n";
         for (int i = 0; i < 4; ++i) cmake << "set(TOLV_BRAND_VERSION_" << i << " " << version[i] << ")\n";

@@ -79,5 +79,32 @@ check "an address longer than the launcher keeps is refused" "$(cat "$work/long.
     "$work/long.ini:5: OptionsURL: the address has ${#long} characters; the launcher reads at most 2047"
 check "nothing is written for it" "$(ls "$work/long" 2>/dev/null)" ""
 
+# The patch list: its mirrors and key reach the build and the settings
+# file as the launcher reads them; the key is checked by the launcher's own
+# reader, and one without the other is refused.
+key=RWSbbWxagqv2ipDqQjebcbWoyKDB1V7MtLBFGJXXT8bzeHL6IhOYT43P
+printf '[Brand]\nName=X\nHost=h.example\nPatchURL=https://p.example/wow/manifest.json   http://m.example/m.json\nPatchKey=%s\n' \
+    "$key" >"$work/patches.ini"
+if "$make_brand" "$work/patches.ini" "$work/patches" "$font" 2>"$work/patches.err"; then
+    printf 'include("%s")\nfile(WRITE "%s" "${TOLV_BRAND_PATCH_URL}|${TOLV_BRAND_PATCH_KEY}")\n' \
+        "$work/patches/brand.cmake" "$work/patches/values" >"$work/patches.cmake"
+    cmake -P "$work/patches.cmake" >/dev/null 2>&1
+    check "the patch list's mirrors and key reach CMake" "$(cat "$work/patches/values" 2>/dev/null)" \
+        "https://p.example/wow/manifest.json http://m.example/m.json|$key"
+    check "and the settings file" "$(sed -n '/^\[Patches\]/,$p' "$work/patches/Launcher.ini" | tr -d '\r')" \
+        "$(printf '[Patches]\nManifestURL=https://p.example/wow/manifest.json http://m.example/m.json\nPublicKey=%s' "$key")"
+else
+    check "make_brand accepts a patch list" "$(cat "$work/patches.err")" ""
+fi
+printf '[Brand]\nName=X\nHost=h.example\nPatchURL=https://p.example/m.json\nPatchKey=RWSbbWxagqv2ipDq!jebcbWoyKDB1V7MtLBFGJXXT8bzeHL6IhOYT43P\n' \
+    >"$work/badkey.ini"
+"$make_brand" "$work/badkey.ini" "$work/badkey" "$font" 2>"$work/badkey.err"
+check "a patch key that is no minisign key is refused" \
+    "$(grep -c "^$work/badkey.ini:5: PatchKey: .* is not a minisign public key" "$work/badkey.err")" 1
+printf '[Brand]\nName=X\nHost=h.example\nPatchKey=%s\n' "$key" >"$work/keyalone.ini"
+"$make_brand" "$work/keyalone.ini" "$work/keyalone" "$font" 2>"$work/keyalone.err"
+check "a patch key without an address is refused" "$(cat "$work/keyalone.err")" \
+    "$work/keyalone.ini:4: PatchKey: given without PatchURL; launchers fetch patches only with both"
+
 echo "$failed failed"
 [[ $failed -eq 0 ]]
