@@ -57,11 +57,12 @@ public:
     std::map<std::string, std::string> GameFiles(const std::vector<std::string>& own) const
     {
         std::map<std::string, std::string> out;
-        for (const auto& [path, file] : files) {
+        for (const auto& entry : files) {
+            const std::string& path = entry.first;
             const bool isOwn = std::any_of(own.begin(), own.end(), [&path](const std::string& prefix) {
                 return path == prefix || path.rfind(prefix + "/", 0) == 0;
             });
-            if (!isOwn) out[path] = file.bytes;
+            if (!isOwn) out[path] = entry.second.bytes;
         }
         return out;
     }

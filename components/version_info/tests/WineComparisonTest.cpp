@@ -27,7 +27,10 @@ struct Json {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
     std::string text;  // strings, and numbers as written
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // An object's members, name by name. Two lists rather than one of pairs:
+    // a pair cannot hold the type being defined, a vector can.
+    std::vector<std::string> names;
+    std::vector<Json> values;
 };
 
 class JsonParser {
@@ -81,7 +84,8 @@ private:
             if (at_ >= s_.size() || s_[at_++] != ':') return false;
             Json value;
             if (!Value(value)) return false;
-            out.members.emplace_back(std::move(name), std::move(value));
+            out.names.push_back(std::move(name));
+            out.values.push_back(std::move(value));
             Blank();
             if (at_ < s_.size() && s_[at_] == ',') {
                 ++at_;
@@ -223,9 +227,10 @@ std::optional<std::map<std::string, Reading>> ExiftoolReadings(const std::vector
     for (const Json& file : root.items) {
         Reading reading;
         std::string source;
-        for (const auto& [name, value] : file.members) {
-            if (name == "SourceFile") source = value.text;
-            if (name.rfind("EXE:", 0) == 0) reading[name.substr(4)] = value.text;
+        for (std::size_t i = 0; i < file.names.size(); ++i) {
+            const std::string& name = file.names[i];
+            if (name == "SourceFile") source = file.values[i].text;
+            if (name.rfind("EXE:", 0) == 0) reading[name.substr(4)] = file.values[i].text;
         }
         readings[source] = std::move(reading);
     }
