@@ -6,6 +6,17 @@ build_dir=${1:?usage: run-unit-tests.sh <win64-build-dir>}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-session.sh"
 
+# Linux links in a game folder, which Wine shows as plain folders (its
+# CreateSymbolicLinkW makes none): the patch disk must still see where they
+# lead (WinPatchSystemTest.cpp).
+links=$wine_session_dir/links
+mkdir -p "$links/game/Interface" "$links/outside"
+echo "not the game's" >"$links/outside/secret.txt"
+ln -s ../outside "$links/game/Data"
+ln -s Interface "$links/game/AddOns"
+TOLV_LINK_FIXTURE="Z:$(printf '%s' "$links/game" | tr / '\\')"
+export TOLV_LINK_FIXTURE
+
 cd "$build_dir/tests/windows"
 status=0
 wine_run 300 ./WinPlatformTests.exe --gtest_brief=1 || status=1
