@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/patches/Minisign.h"
 #include "platform/PatchSystem.h"
 #include "platform/windows/WinHttpPatchFetcher.h"
 #include "platform/windows/WinPatchDisk.h"
@@ -74,6 +75,49 @@ TEST(WinSha256, FileHasherReadsGameFolderPaths)
     const platform::FileHasher hasher = platform::CreateFileHasher(game.Path());
     EXPECT_EQ(hasher("Data/patch-4.MPQ").value_or(""), Sha256Of(content));
     EXPECT_FALSE(hasher("Data/missing.MPQ").has_value());
+}
+
+// --- libsodium, as built for Windows ---------------------------------------
+
+std::string ReadWhole(const std::string& path) { return TempFolder::Read(path); }
+
+// Signatures that Debian's minisign made with the test keys (the test
+// script puts them in TOLV_SIGNED_FIXTURE), checked by the patch core
+// with the libsodium built for Windows: both of minisign's forms, a flipped
+// byte, another key.
+TEST(WinPatchCore, MinisignSignaturesWithTheWindowsLibsodium)
+{
+    wchar_t fixture[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"TOLV_SIGNED_FIXTURE", fixture, MAX_PATH) == 0)
+        GTEST_SKIP() << "no TOLV_SIGNED_FIXTURE (made by run-unit-tests.sh)";
+    const std::string folder = TempFolder::Utf8(fixture);
+    const auto key = patches::ParsePublicKey(ReadWhole(folder + "\\test.pub"));
+    ASSERT_TRUE(key.has_value());
+    const std::string message = ReadWhole(folder + "\\manifest.json");
+    ASSERT_FALSE(message.empty());
+    std::string flipped = message;
+    flipped[flipped.size() / 2] ^= 0x01;
+
+    struct Case {
+        const char* name;
+        const std::string& message;
+        const char* signature;
+        patches::SignatureCheck check;
+    } cases[] = {
+        {"prehashed (ED)", message, "manifest.json.minisig", patches::SignatureCheck::Valid},
+        {"whole file (Ed)", message, "legacy.minisig", patches::SignatureCheck::Valid},
+        {"one byte flipped", flipped, "manifest.json.minisig", patches::SignatureCheck::BadSignature},
+        {"one byte flipped, Ed", flipped, "legacy.minisig", patches::SignatureCheck::BadSignature},
+        {"another key", message, "other.minisig", patches::SignatureCheck::OtherKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = patches::VerifySignature(*key, c.message, ReadWhole(folder + "\\" + c.signature));
+        EXPECT_EQ(result.check, c.check) << result.detail;
+        if (c.check == patches::SignatureCheck::Valid) {
+            EXPECT_EQ(result.trustedComment, "windows test");
+        }
+    }
 }
 
 // --- The game folder -----------------------------------------------------
