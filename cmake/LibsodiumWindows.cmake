@@ -43,10 +43,12 @@ if(CMAKE_C_COMPILER_LAUNCHER)
   set(_tolv_sodium_cc "${CMAKE_C_COMPILER_LAUNCHER} ${_tolv_sodium_cc}")
 endif()
 # --disable-ssp: the stack protector would need MinGW's libssp-0.dll.
+# -Os as the programs are built: the Windows programs must stay small, and
+# a signature check stays far below a millisecond.
 set(_tolv_sodium_configure
   "${TOLV_LIBSODIUM_SOURCE}/configure" --host=${TOLV_MINGW_TRIPLET} --prefix=${_tolv_sodium_prefix}
   --disable-shared --enable-static --enable-minimal --disable-ssp --disable-dependency-tracking
-  "CC=${_tolv_sodium_cc}" "CFLAGS=-O2")
+  "CC=${_tolv_sodium_cc}" "CFLAGS=-Os")
 # What the library was built from and how: a change builds it again.
 file(STRINGS "${TOLV_LIBSODIUM_SOURCE}/debian/changelog" _tolv_sodium_version LIMIT_COUNT 1)
 set(_tolv_sodium_stamp_text "${_tolv_sodium_version}\n${_tolv_sodium_configure}\n")
