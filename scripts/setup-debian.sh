@@ -33,6 +33,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev nginx faketime
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
+  # libsodium's configure script for the Windows builds (made as Debian's build makes it)
+  autoconf automake libtool
 )
 
 missing=()
@@ -55,4 +57,8 @@ fi
 # libjpeg-turbo for Windows is built from Debian's source package.
 if [ -x "$here/cmake/fetch-libjpeg-turbo-source.sh" ]; then
   "$here/cmake/fetch-libjpeg-turbo-source.sh" "$here/build/third_party/libjpeg-turbo-src"
+fi
+# So is libsodium.
+if [ -x "$here/cmake/fetch-libsodium-source.sh" ]; then
+  "$here/cmake/fetch-libsodium-source.sh" "$here/build/third_party/libsodium-src"
 fi

@@ -7,8 +7,10 @@ set -eu
 source_dir=${1:?usage: build-windows.sh <source-dir>}
 cd "$source_dir"
 
-# libjpeg-turbo is compiled from Debian's source package; unpack it once.
+# libjpeg-turbo and libsodium are compiled from Debian's source packages;
+# unpack them once.
 sh cmake/fetch-libjpeg-turbo-source.sh "$source_dir/build/third_party/libjpeg-turbo-src"
+sh cmake/fetch-libsodium-source.sh "$source_dir/build/third_party/libsodium-src"
 
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j2 --target Launcher

@@ -43,6 +43,8 @@ for dll in $imports; do
     case $dll in
     kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | oleaut32.dll | \
     version.dll | msvcrt.dll | comctl32.dll | shlwapi.dll | ws2_32.dll | urlmon.dll | api-ms-win-*.dll) ;;
+    # The patch update's network and SHA-256: in every Windows since Vista.
+    winhttp.dll | bcrypt.dll) ;;
     *) failed "imports $dll, which does not come with Windows" ;;
     esac
 done
