@@ -70,11 +70,12 @@ void Press(TfrmMain& form, Point at, MouseButton button = MouseButton::Left, boo
 void Release(TfrmMain& form, Point at) { form.HostMouseUp(MouseButton::Left, 0, at.x, at.y); }
 
 // Asserts that nothing but the background shows at a spot chosen to show it
-// (the title strip is an empty, transparent image over it).
+// (the title strip is an empty, transparent image over it; the update's
+// strip is hidden while there is no update).
 void ExpectUncovered(const char* what, int x, int y)
 {
     for (const forms::TStoredPlace& place : Layout().controls)
-        if (place.name != "imgBackground" && place.name != "imgTitleBar")
+        if (place.name != "imgBackground" && place.name != "imgTitleBar" && place.name != "stripUpdate")
             EXPECT_FALSE(place.Contains(x, y)) << what << " lies on " << place.name;
 }
 
@@ -146,15 +147,17 @@ TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
         EXPECT_EQ(control->Top(), p.top) << p.name;
         EXPECT_EQ(control->Width(), p.width) << p.name;
         EXPECT_EQ(control->Height(), p.height) << p.name;
-        EXPECT_TRUE(control->Visible() && control->Enabled()) << p.name;
+        // The update's strip shows only while there is an update to show.
+        EXPECT_EQ(control->Visible() && control->Enabled(), p.name != "stripUpdate") << p.name;
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"imgBackground", "lblTitle", "imgTitleBar", "btnPlay", "btnExit", "btnMinimize",
-                                        "btnSystem", "btnOptions", "btnRealm", "btnSupport", "WebBrowser"}));
+                                        "btnSystem", "btnOptions", "btnRealm", "btnSupport", "stripUpdate",
+                                        "WebBrowser"}));
     ASSERT_NE(form.OneInstance, nullptr);
     EXPECT_TRUE(form.OneInstance->Active());
     ASSERT_NE(form.VersionInfo, nullptr);
-    EXPECT_EQ(form.Components().size(), 13u);
+    EXPECT_EQ(form.Components().size(), 14u);
 }
 
 TEST_F(MainFormTest, APressGoesToTheTopmostControl)
