@@ -11,9 +11,13 @@
 # Usage: patches_window.sh LAUNCHER WOW_EXE OUT_FOLDER HAS_UPDATE
 #   HAS_UPDATE  1 when the program was built with its update
 #               (TOLV_PATCH_UPDATES); else the test is skipped (77).
+#               "standin": LAUNCHER is patches_window_standin, whose
+#               stand-in network serves the published folders itself
+#               (tests/e2e/patches/StandInPatchSystem.cpp), at the same pace.
 # E2E_LAYOUT names the form's layout file (ui/MainFormLayout.txt).
 set -uo pipefail
-if [[ ${4:-0} != 1 && ${4:-0} != ON ]]; then
+mode=${4:-0}
+if [[ $mode != 1 && $mode != ON && $mode != standin ]]; then
     echo "skipped: the program has no update (TOLV_PATCH_UPDATES is off until both systems build their patch network)"
     exit 77
 fi
@@ -39,10 +43,12 @@ mkdir -p "$patches/Data/enGB"
 head -c 2000000 /dev/urandom >"$patches/Data/patch-4.MPQ"
 echo locale >"$patches/Data/enGB/patch-enGB-4.MPQ"
 publish() {  # publish FOLDER [--required]
-    "$here/scripts/publish.sh" --key "$keys/test.key" --base-url "http://127.0.0.1:$port/$(basename "$1")" \
+    "$here/scripts/publish.sh" --key "$keys/test.key" --base-url "$base/$(basename "$1")" \
         ${2:+"$2"} "$patches" "$1" >/dev/null || e2e_fail "publish.sh failed"
 }
 served="$E2E_TMP/served"
+base="http://127.0.0.1:$port"
+[[ $mode == standin ]] && base="http://standin"
 mkdir -p "$served"
 publish "$served/plain"
 publish "$served/required" --required
@@ -51,7 +57,7 @@ python3 - "$served/refused/manifest.json.minisig" <<'PY'
 import sys
 path = sys.argv[1]
 lines = open(path, 'rb').read().split(b'\n')
-sig = bytearray(lines[1]); sig[10] = ord('A') if sig[10] != ord('A') else ord('B'); lines[1] = bytes(sig)
+sig = bytearray(lines[1]); sig[40] = ord('A') if sig[40] != ord('A') else ord('B'); lines[1] = bytes(sig)
 open(path, 'wb').write(b'\n'.join(lines))
 PY
 
@@ -73,7 +79,7 @@ class Slow(http.server.SimpleHTTPRequestHandler):
             if '/objects/' in self.path: time.sleep(16384 / 262144)
 http.server.ThreadingHTTPServer(('127.0.0.1', port), Slow).serve_forever()
 PY
-e2e_spawn python3 "$E2E_TMP/slow_server.py" "$served" "$port"
+[[ $mode == standin ]] || e2e_spawn python3 "$E2E_TMP/slow_server.py" "$served" "$port"
 
 e2e_start_x
 e2e_start_wm
@@ -98,12 +104,15 @@ new_game() {  # new_game NAME ADDRESS
     cp "$wow" "$dir/Wow.exe"
     printf '[Options]\nLauncherURL=about:blank\n[Linux]\nWine=%s\n[Patches]\nManifestURL=%s\nPublicKey=%s\n' \
         "$wine" "$2" "$(grep ^RW "$keys/test.pub")" >"$dir/Launcher.ini"
+    echo "$2" >"$dir/address"
     echo "$dir"
 }
 start() {  # start DIR
     journal="$1/journal.log"
     : >"$journal"
-    e2e_spawn env -C "$1" TOLVENDRIK_TEST_JOURNAL="$journal" "$1/Launcher"
+    e2e_spawn env -C "$1" TOLVENDRIK_TEST_JOURNAL="$journal" TOLV_STANDIN_SERVED="$served" \
+        TOLV_STANDIN_PATCH_URL="$(cat "$1/address")" TOLV_STANDIN_PATCH_KEY="$(grep ^RW "$keys/test.pub")" \
+        "$1/Launcher"
     pid=$E2E_LAST_PID
     main=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window"
     e2e_wait_journal "$journal" '^painted$' 20 || e2e_fail "no first frame"
@@ -114,7 +123,7 @@ shot() {  # shot NAME: the window's bottom, where the strip is
 }
 installed() { cmp -s "$1/Data/patch-4.MPQ" "$patches/Data/patch-4.MPQ"; }
 
-game=$(new_game plain "http://127.0.0.1:$port/plain/manifest.json")
+game=$(new_game plain "$base/plain/manifest.json")
 start "$game"
 sleep 1.5 && shot checking
 sleep 4 && shot downloading
@@ -130,7 +139,7 @@ start "$offline"
 sleep 3 && shot offline
 e2e_stop "$pid"
 
-refused=$(new_game refused "http://127.0.0.1:$port/refused/manifest.json")
+refused=$(new_game refused "$base/refused/manifest.json")
 start "$refused"
 sleep 6 && shot refused
 installed "$refused" && e2e_fail "a refused list installed files"
@@ -138,7 +147,7 @@ e2e_stop "$pid"
 
 # Required: Play pressed while the files download starts the game only once
 # they are in place (the stand-in game writes its start down).
-required=$(new_game required "http://127.0.0.1:$port/required/manifest.json")
+required=$(new_game required "$base/required/manifest.json")
 start "$required"
 sleep 5
 read -r px py < <(e2e_layout_centre btnPlay)
