@@ -27,7 +27,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 launcher=$(realpath "${1:?launcher program}")
 wow=$(realpath "${2:?game executable}")
-out=$(mkdir -p "${3:?screenshot folder}" && realpath "$3")
+out=$(mkdir -p "${3:?screenshot folder}" && realpath "$3") || { echo "no screenshot folder $3" >&2; exit 1; }
 keys="$here/launcher/patches/tests/keys"
 port=18641
 closed_port=18642
