@@ -19,6 +19,9 @@
 #include "platform/common/JournalingWindowSystem.h"
 #endif
 #include "ui/MainForm.h"
+#if TOLV_PATCH_UPDATES
+#include "app/WindowPatchUpdate.h"
+#endif
 
 #ifndef _WIN32
 #include <iostream>
@@ -184,6 +187,9 @@ int main(int argc, char** argv)
 #else
     (void)argc;
     (void)argv;
+#endif
+#if TOLV_PATCH_UPDATES
+    launcher::MakeUpdateRunner = app::MakeWindowPatchUpdate;
 #endif
     auto windowSystem = platform::CreateSystemWindowSystem();
 #if TOLV_TEST_JOURNAL

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -21,6 +22,9 @@ struct LauncherState {
     // those settings points to.
     platform::GameLaunchOptions GameLaunch;
     std::string SettingsFileName;
+    // The server's patch list: its address on each mirror, tried in order, and the minisign public key that signs it; the update runs only with both.
+    std::vector<std::string> PatchManifestURLs;
+    std::string PatchPublicKey;
 };
 
 // The one launcher state of the program.

@@ -11,7 +11,9 @@
 
 namespace launcher {
 
-LauncherState State;
+// Constant-initialised: whatever runs before main (a test program's
+// stand-in settings) finds it made, never reset after.
+constinit LauncherState State;
 
 namespace {
 

@@ -186,6 +186,21 @@ public:
     // `milliseconds`, the first time one interval from now, until the timer
     // is destroyed. A busy loop makes ticks late, never early.
     virtual std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) = 0;
+
+    // Work beside the window. The GUI thread must never wait on the network
+    // or a disk full of large files, and the Windows programs are built
+    // without the C++ thread library (MinGW-w64's win32 thread model), so a
+    // thread and the way back from it are the system's calls.
+    //
+    // Runs `work` on a new thread of its own, which nobody joins: the program
+    // may end while it runs, so the work must leave nothing that its next
+    // run cannot finish or undo.
+    virtual void StartWorker(std::function<void()> work) = 0;
+    // Runs `action` on the GUI thread from the message loop (modal ones
+    // included), after what is queued there now. The one call of this
+    // interface that any thread may make; the window system must outlive the
+    // call.
+    virtual void RunOnGuiThread(std::function<void()> action) = 0;
 };
 
 WindowSystem& CurrentWindowSystem();

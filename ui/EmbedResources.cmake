@@ -10,7 +10,12 @@ function(tolv_embed_resources output)
   foreach(file IN LISTS ARGN)
     get_filename_component(name "${file}" NAME)
     set(sym "tolv_resource_${index}")
-    string(APPEND decls
+    # The compiler cache knows a source by its text and its includes, never
+    # by the files .incbin reads: each file's hash in the text makes a
+    # changed file a new source, and a changed file configures anew.
+    file(SHA256 "${file}" hash)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    string(APPEND decls "// ${name} ${hash}\n"
       "__asm__(\".section .rodata\\n.balign 16\\n.global ${sym}\\n${sym}:\\n.incbin \\\"${file}\\\"\\n"
       ".global ${sym}_end\\n${sym}_end:\\n.byte 0\\n.previous\\n\");\n"
       "extern \"C\" const unsigned char ${sym}[];\nextern \"C\" const unsigned char ${sym}_end[];\n")

@@ -38,6 +38,7 @@ void RegisterLauncherClasses()
     if (registered) return;
     registered = true;
     components::RegisterImageButton();
+    RegisterUpdateStrip();
     forms::TClassBuilder<TVersionInfo>("TVersionInfo", "TComponent").Creatable().Register();
     forms::TClassBuilder<TOneInstance>("TOneInstance", "TComponent")
         .Creatable()
@@ -60,6 +61,7 @@ TfrmMain::TfrmMain(forms::TComponent* AOwner) : forms::TForm(AOwner)
     b.Field("btnSupport", btnSupport);
     b.Field("btnRealm", btnRealm);
     b.Field("btnPlay", btnPlay);
+    b.Field("stripUpdate", stripUpdate);
     b.Field("OneInstance", OneInstance);
     b.Field("VersionInfo", VersionInfo);
     b.Field("WebBrowser", WebBrowser);
@@ -140,6 +142,14 @@ void TfrmMain::btnMinimizeClick(forms::TObject*) { forms::Application->Minimize(
 
 void TfrmMain::btnPlayClick(forms::TObject*)
 {
+    // While the update puts files in place the press is kept; the update
+    // hands it back when it ends (StartKeptPlay).
+    if (!update_.PlayPressed()) return;
+    PlayNow();
+}
+
+void TfrmMain::PlayNow()
+{
     play_.Play(launcher::State.GameExePath, launcher::State.GameLaunch, launcher::State.SettingsFileName);
 }
 
@@ -168,7 +178,11 @@ void TfrmMain::btnSupportClick(forms::TObject*)
 
 // --- The news panel ----------------------------------------------------------
 
-void TfrmMain::FormShow(forms::TObject*) { news_.OnShow(*WebBrowser, launcher::State.LauncherURL); }
+void TfrmMain::FormShow(forms::TObject*)
+{
+    news_.OnShow(*WebBrowser, launcher::State.LauncherURL);
+    StartUpdate();
+}
 
 void TfrmMain::WebBrowserBeforeNavigate2(forms::TObject*, forms::TObject*, const forms::OleVariant& URL,
                                          const forms::OleVariant&, const forms::OleVariant&, const forms::OleVariant&,
@@ -176,5 +190,20 @@ void TfrmMain::WebBrowserBeforeNavigate2(forms::TObject*, forms::TObject*, const
 {
     news_.BeforeNavigate(forms::VarToStr(URL), WebBrowser->NavigationUserGesture(), Cancel);
 }
+
+// --- The update of the game's patches ------------------------------------
+
+void TfrmMain::StartUpdate()
+{
+    if (launcher::State.PatchManifestURLs.empty() || launcher::State.PatchPublicKey.empty()) return;
+    if (!launcher::MakeUpdateRunner) return;
+    // Nothing of the update, not even its thread, competes with the window
+    // for its first frame.
+    Handle().WhenFirstPainted([this] { update_.Start(launcher::MakeUpdateRunner()); });
+}
+
+void TfrmMain::ShowUpdate(const launcher::UpdateStatus& status) { stripUpdate->SetStatus(status); }
+
+void TfrmMain::StartKeptPlay() { PlayNow(); }
 
 }  // namespace ui

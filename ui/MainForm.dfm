@@ -163,6 +163,19 @@ object frmMain: TfrmMain
     AutoSize = True
     OnClick = btnSupportClick
   end
+  object stripUpdate: TUpdateStrip
+    Left = 18
+    Top = 520
+    Width = 646
+    Height = 51
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = $009DCFEB
+    Font.Height = -11
+    Font.Name = 'Tahoma'
+    Font.Style = []
+    ParentFont = False
+    Visible = False
+  end
   object WebBrowser: TWebBrowser
     Left = 3
     Top = 30

@@ -9,8 +9,10 @@
 #include "forms/Form.h"
 #include "forms/WebBrowser.h"
 #include "launcher/Actions.h"
+#include "launcher/PatchUpdate.h"
 #include "launcher/StartupSequence.h"
 #include "ui/NewsPanel.h"
+#include "ui/UpdateStrip.h"
 
 namespace forms {
 class TImage;
@@ -28,7 +30,10 @@ using components::TImageButton;
 using components::TOneInstance;
 using components::TVersionInfo;
 
-class TfrmMain : public forms::TForm, private launcher::StartupWindow, private launcher::PlayWindow {
+class TfrmMain : public forms::TForm,
+                 private launcher::StartupWindow,
+                 private launcher::PlayWindow,
+                 private launcher::UpdateWindow {
 public:
     explicit TfrmMain(forms::TComponent* AOwner);
 
@@ -43,6 +48,7 @@ public:
     TImageButton* btnSupport = nullptr;
     TImageButton* btnRealm = nullptr;
     TImageButton* btnPlay = nullptr;
+    TUpdateStrip* stripUpdate = nullptr;
     TOneInstance* OneInstance = nullptr;
     TVersionInfo* VersionInfo = nullptr;
     forms::TWebBrowser* WebBrowser = nullptr;
@@ -67,6 +73,8 @@ public:
     // The news panel's state (whether the next navigation is the launcher's
     // own).
     const NewsPanel& News() const { return news_; }
+    // The update of the game's patches beside the window.
+    const launcher::PatchUpdate& Update() const { return update_; }
 
 private:
     // What the start-up sequence asks of the window.
@@ -81,8 +89,19 @@ private:
     void ShowPlayHeld(bool held) override;
     void ShowPlayError(const std::string& text) override;
 
+    // What the update asks of the window.
+    void ShowUpdate(const launcher::UpdateStatus& status) override;
+    void StartKeptPlay() override;
+
+    // Starts the game as Play does when nothing holds it.
+    void PlayNow();
+    // Starts the update once the window's first frame is on the screen,
+    // where a patch list and its key are configured.
+    void StartUpdate();
+
     NewsPanel news_;
     launcher::GamePlay play_{*this};
+    launcher::PatchUpdate update_{*this, platform::CurrentWindowSystem()};
 };
 
 // The one main window of the program.

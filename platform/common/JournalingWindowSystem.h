@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/WindowSystem.h"
 
@@ -52,6 +53,8 @@ public:
     void PostQuit() override;
     void ProcessPendingMessages() override;
     std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
+    void StartWorker(std::function<void()> work) override { inner_.StartWorker(std::move(work)); }
+    void RunOnGuiThread(std::function<void()> action) override { inner_.RunOnGuiThread(std::move(action)); }
 
 private:
     std::unique_ptr<WindowSystem> owned_;

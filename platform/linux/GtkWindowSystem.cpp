@@ -7,6 +7,8 @@
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/linux/GtkDesktopTheme.h"
@@ -251,6 +253,28 @@ private:
 std::unique_ptr<Timer> GtkWindowSystem::StartTimer(unsigned milliseconds, std::function<void()> tick)
 {
     return std::make_unique<GlibTimer>(milliseconds, std::move(tick));
+}
+
+void GtkWindowSystem::StartWorker(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
+namespace {
+
+gboolean RunHandedOver(gpointer data)
+{
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void FreeHandedOver(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void GtkWindowSystem::RunOnGuiThread(std::function<void()> action)
+{
+    // G_PRIORITY_DEFAULT, not idle: a window busy repainting must not hold
+    // a worker's result back behind every redraw.
+    g_idle_add_full(G_PRIORITY_DEFAULT, &RunHandedOver, new std::function<void()>(std::move(action)),
+                    &FreeHandedOver);
 }
 
 }  // namespace platform::linux_gtk

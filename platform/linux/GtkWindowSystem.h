@@ -32,6 +32,11 @@ public:
     // A GLib timeout of the default context, which GTK's nested dialog loops
     // run as well.
     std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
+    // A std::thread, detached.
+    void StartWorker(std::function<void()> work) override;
+    // An idle source of the default context: GLib's sources may be added
+    // from any thread, and adding one wakes the loop (nested ones too).
+    void RunOnGuiThread(std::function<void()> action) override;
 
 private:
     // Opens the display. Without one the launcher cannot do anything at

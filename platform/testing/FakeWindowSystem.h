@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -162,7 +163,7 @@ public:
         if (script) script(idle);
     }
     void PostQuit() override { ++quitPosted; }
-    void ProcessPendingMessages() override {}
+    void ProcessPendingMessages() override { RunHandedOver(); }
 
     // Timers run on the fake's own clock, which only AdvanceTime moves.
     std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override
@@ -197,6 +198,39 @@ public:
         return n;
     }
 
+    // Workers wait until a test runs them, on its own thread.
+    void StartWorker(std::function<void()> work) override { workers.push_back(std::move(work)); }
+    void RunWorkers()
+    {
+        auto started = std::move(workers);
+        workers.clear();
+        for (auto& work : started) work();
+    }
+    // Handed-over actions wait in a queue (any thread may add to it) until a
+    // test runs them: all of them, or the next one.
+    void RunOnGuiThread(std::function<void()> action) override
+    {
+        std::lock_guard lock(handOverLock_);
+        handedOver_.push_back(std::move(action));
+    }
+    bool RunNextHandedOver()
+    {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(handOverLock_);
+            if (handedOver_.empty()) return false;
+            action = std::move(handedOver_.front());
+            handedOver_.erase(handedOver_.begin());
+        }
+        action();
+        return true;
+    }
+    void RunHandedOver()
+    {
+        while (RunNextHandedOver()) {
+        }
+    }
+
     FakeNativeWindow* LastWindow() const { return windows.empty() ? nullptr : windows.back(); }
 
     int screenWidth = 1920, screenHeight = 1080;
@@ -212,6 +246,7 @@ public:
     std::vector<RecordedMessageBox> messageBoxes;
     std::function<void(const RecordedMessageBox&)> onMessageBox;
     std::function<void(const std::function<void()>& idle)> script;
+    std::vector<std::function<void()>> workers;  // started, not yet run
     std::vector<FakeNativeWindow*> windows;  // owned by the forms that asked for them
     unsigned long long now = 0;              // the timers' clock, in milliseconds
 
@@ -228,6 +263,8 @@ private:
         std::shared_ptr<TimerEntry> entry;
     };
     std::vector<std::shared_ptr<TimerEntry>> timers_;
+    std::mutex handOverLock_;
+    std::vector<std::function<void()>> handedOver_;
 };
 
 // Installs a window system for the lifetime of a test and removes it after.

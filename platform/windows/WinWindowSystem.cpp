@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <deque>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/common/BrandValues.h"
@@ -27,6 +30,44 @@ const wchar_t* BrandProperty()
     return property.c_str();
 }
 
+// The application window's message that runs what workers handed over.
+constexpr UINT kRunHandedOver = WM_APP + 1;
+
+// What workers hand over to the GUI thread. Never destroyed, so that a
+// worker that finishes while the program ends queues into memory that is
+// still there; its window is cleared when the application window goes.
+struct HandOverQueue {
+    HandOverQueue() { ::InitializeCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
+    std::deque<std::function<void()>> actions;
+    HWND window = nullptr;
+};
+
+HandOverQueue& HandOver()
+{
+    static HandOverQueue* const queue = new HandOverQueue;
+    return *queue;
+}
+
+// Takes the lock for one scope.
+class QueueLock {
+public:
+    explicit QueueLock(HandOverQueue& queue) : queue_(queue) { ::EnterCriticalSection(&queue_.lock); }
+    ~QueueLock() { ::LeaveCriticalSection(&queue_.lock); }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+
+private:
+    HandOverQueue& queue_;
+};
+
+DWORD WINAPI RunWorker(LPVOID data)
+{
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
+    (*work)();
+    return 0;
+}
+
 }  // namespace
 
 WinWindowSystem::WinWindowSystem() = default;
@@ -34,6 +75,10 @@ WinWindowSystem::WinWindowSystem() = default;
 WinWindowSystem::~WinWindowSystem()
 {
     if (applicationWindow_) {
+        {
+            QueueLock lock(HandOver());
+            HandOver().window = nullptr;
+        }
         TieWindow<WinWindowSystem>(applicationWindow_, nullptr);
         ::RemovePropW(applicationWindow_, BrandProperty());
         ::DestroyWindow(applicationWindow_);
@@ -78,6 +123,10 @@ void WinWindowSystem::CreateApplicationWindow()
     // Tied once made: its creation messages need nothing of ours.
     TieWindow(applicationWindow_, this);
     WinOwnerWindow::Set(applicationWindow_);
+    QueueLock lock(HandOver());
+    HandOver().window = applicationWindow_;
+    // Handed over before the window existed.
+    if (!HandOver().actions.empty()) ::PostMessageW(applicationWindow_, kRunHandedOver, 0, 0);
 }
 
 LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
@@ -92,6 +141,21 @@ LRESULT WinWindowSystem::HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM
         // main window.
         if (mainWindow_ && ::IsWindowVisible(mainWindow_->Handle())) ::SetFocus(mainWindow_->Handle());
         return 0;
+    case kRunHandedOver: {
+        // One message may stand for several actions; each runs outside the
+        // lock, as it may hand over more.
+        for (;;) {
+            std::function<void()> action;
+            {
+                QueueLock lock(HandOver());
+                if (HandOver().actions.empty()) break;
+                action = std::move(HandOver().actions.front());
+                HandOver().actions.pop_front();
+            }
+            action();
+        }
+        return 0;
+    }
     case WM_TIMER: {
         const auto timer = timers_.find(wParam);
         if (timer == timers_.end()) return 0;
@@ -132,6 +196,24 @@ void WinWindowSystem::StopTimer(UINT_PTR id)
 {
     if (applicationWindow_) ::KillTimer(applicationWindow_, id);
     timers_.erase(id);
+}
+
+void WinWindowSystem::StartWorker(std::function<void()> work)
+{
+    auto* owned = new std::function<void()>(std::move(work));
+    HANDLE thread = ::CreateThread(nullptr, 0, &RunWorker, owned, 0, nullptr);
+    if (thread == nullptr) {
+        delete owned;
+        throw std::runtime_error("CreateThread failed");
+    }
+    ::CloseHandle(thread);
+}
+
+void WinWindowSystem::RunOnGuiThread(std::function<void()> action)
+{
+    QueueLock lock(HandOver());
+    HandOver().actions.push_back(std::move(action));
+    if (HandOver().window) ::PostMessageW(HandOver().window, kRunHandedOver, 0, 0);
 }
 
 void WinWindowSystem::SetApplicationTitleImpl(const std::string& title)
@@ -243,6 +325,10 @@ void WinWindowSystem::MainWindowDestroyed(WinMainWindow& window)
     if (mainWindow_ != &window) return;
     mainWindow_ = nullptr;
     WinOwnerWindow::Set(applicationWindow_);
+    QueueLock lock(HandOver());
+    HandOver().window = applicationWindow_;
+    // Handed over before the window existed.
+    if (!HandOver().actions.empty()) ::PostMessageW(applicationWindow_, kRunHandedOver, 0, 0);
 }
 
 void WinWindowSystem::VirtualScreenSizeImpl(int& width, int& height)

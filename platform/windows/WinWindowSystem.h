@@ -57,6 +57,13 @@ public:
     std::unique_ptr<Timer> StartTimer(unsigned milliseconds, std::function<void()> tick) override;
     void StopTimer(UINT_PTR id);
 
+    // A thread of CreateThread, its handle closed at once.
+    void StartWorker(std::function<void()> work) override;
+    // A queue behind a critical section, and a message posted to the
+    // application window to run it (PostMessage may be called from any
+    // thread; message boxes' modal loops dispatch it too).
+    void RunOnGuiThread(std::function<void()> action) override;
+
     // The application window's messages.
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

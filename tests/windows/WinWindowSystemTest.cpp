@@ -341,6 +341,31 @@ TEST_F(WinWindowSystemTest, ATimerTicksUntilItIsDestroyedInItsOwnTick)
     EXPECT_FALSE(repeating);
 }
 
+// A worker's actions run on the GUI thread, in the order handed over, from
+// the loop and from a message box's own loop.
+TEST_F(WinWindowSystemTest, AWorkersActionsRunOnTheGuiThreadInOrder)
+{
+    const DWORD gui = ::GetCurrentThreadId();
+    std::vector<int> order;
+    std::vector<DWORD> ranOn;
+    DWORD worker = 0;
+    system.StartWorker([&] {
+        worker = ::GetCurrentThreadId();
+        for (int i = 1; i <= 3; ++i)
+            system.RunOnGuiThread([&, i] {
+                order.push_back(i);
+                ranOn.push_back(::GetCurrentThreadId());
+                if (i == 3) system.PostQuit();
+            });
+    });
+    auto giveUp = system.StartTimer(5000, [&] { system.PostQuit(); });
+    system.RunMessageLoop({});
+    EXPECT_NE(worker, 0u);
+    EXPECT_NE(worker, gui);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    for (DWORD id : ranOn) EXPECT_EQ(id, gui);
+}
+
 TEST_F(WinWindowSystemTest, InputQueuedBehindAQuitRequestIsNotHandled)
 {
     system.PostQuit();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Brand.h"
@@ -17,6 +19,7 @@
 #include "forms/Label.h"
 #include "launcher/Actions.h"
 #include "launcher/LauncherState.h"
+#include "launcher/PatchUpdate.h"
 #include "launcher/RealmList.h"
 #include "platform/testing/FakePlatform.h"
 #include "platform/testing/FakeWindowSystem.h"
@@ -70,11 +73,12 @@ void Press(TfrmMain& form, Point at, MouseButton button = MouseButton::Left, boo
 void Release(TfrmMain& form, Point at) { form.HostMouseUp(MouseButton::Left, 0, at.x, at.y); }
 
 // Asserts that nothing but the background shows at a spot chosen to show it
-// (the title strip is an empty, transparent image over it).
+// (the title strip is an empty, transparent image over it; the update's
+// strip is hidden while there is no update).
 void ExpectUncovered(const char* what, int x, int y)
 {
     for (const forms::TStoredPlace& place : Layout().controls)
-        if (place.name != "imgBackground" && place.name != "imgTitleBar")
+        if (place.name != "imgBackground" && place.name != "imgTitleBar" && place.name != "stripUpdate")
             EXPECT_FALSE(place.Contains(x, y)) << what << " lies on " << place.name;
 }
 
@@ -146,15 +150,17 @@ TEST_F(MainFormTest, EveryControlIsAtItsPlaceAndSize)
         EXPECT_EQ(control->Top(), p.top) << p.name;
         EXPECT_EQ(control->Width(), p.width) << p.name;
         EXPECT_EQ(control->Height(), p.height) << p.name;
-        EXPECT_TRUE(control->Visible() && control->Enabled()) << p.name;
+        // The update's strip shows only while there is an update to show.
+        EXPECT_EQ(control->Visible() && control->Enabled(), p.name != "stripUpdate") << p.name;
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"imgBackground", "lblTitle", "imgTitleBar", "btnPlay", "btnExit", "btnMinimize",
-                                        "btnSystem", "btnOptions", "btnRealm", "btnSupport", "WebBrowser"}));
+                                        "btnSystem", "btnOptions", "btnRealm", "btnSupport", "stripUpdate",
+                                        "WebBrowser"}));
     ASSERT_NE(form.OneInstance, nullptr);
     EXPECT_TRUE(form.OneInstance->Active());
     ASSERT_NE(form.VersionInfo, nullptr);
-    EXPECT_EQ(form.Components().size(), 13u);
+    EXPECT_EQ(form.Components().size(), 14u);
 }
 
 TEST_F(MainFormTest, APressGoesToTheTopmostControl)
@@ -568,6 +574,172 @@ TEST_F(MainFormTest, ARealmListThatCannotBeWrittenIsReportedAndTheWindowStillOpe
     EXPECT_EQ(ws.messageBoxes[0].flags, 16u);
     EXPECT_EQ(os.FileContent(kFolder + "Data\\enGB\\realmlist.wtf"), "old");
     EXPECT_TRUE(Window().shown);
+}
+
+
+// --- The update beside the window ---------------------------------------------
+
+namespace update_tests {
+
+using launcher::UpdateStatus;
+using Kind = UpdateStatus::Kind;
+using patches::PatchProgress;
+using patches::SessionOutcome;
+using patches::SessionResult;
+
+// The session, scripted: the stages of an install of a required list.
+launcher::UpdateRunner RequiredInstall()
+{
+    return [](const launcher::UpdateProgress& progress) {
+        progress({PatchProgress::Stage::Checking});
+        progress({PatchProgress::Stage::Downloading, "Data/patch-4.MPQ", 0, 3000, true});
+        progress({PatchProgress::Stage::Installing, "", 3000, 3000, true});
+        return SessionResult{SessionOutcome::Installed, "The update to version 2 is installed."};
+    };
+}
+
+// The strip's part of the surface, as 24-bit pixels.
+std::vector<std::uint32_t> StripPixels(const forms::TSurface& surface, const forms::TStoredPlace& strip)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = strip.top; y < strip.Bottom(); ++y)
+        for (int x = strip.left; x < strip.left + strip.width; ++x) pixels.push_back(surface.Pixel(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// The bottom of the window as a PPM file, for a person to look at.
+void SaveBottom(const forms::TSurface& surface, const std::string& path)
+{
+    const int top = 500, width = surface.Width(), height = surface.Height() - top;
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int y = top; y < top + height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = surface.Pixel(x, y);
+            ppm += static_cast<char>(p >> 16 & 0xFF), ppm += static_cast<char>(p >> 8 & 0xFF);
+            ppm += static_cast<char>(p & 0xFF);
+        }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(ppm.data(), 1, ppm.size(), file);
+    std::fclose(file);
+}
+
+}  // namespace update_tests
+
+TEST_F(MainFormTest, TheUpdateStartsAfterTheFirstFrameAndAPressDuringItsInstallStartsTheGameAfterIt)
+{
+    using namespace update_tests;
+    launcher::State.PatchManifestURLs = {"https://patches.example.org/wow/manifest.json"};
+    launcher::State.PatchPublicKey = "RWQ...";
+    launcher::MakeUpdateRunner = [] { return RequiredInstall(); };
+    CreateAndShow();
+    EXPECT_TRUE(ws.workers.empty()) << "nothing of the update before the first frame";
+    EXPECT_FALSE(frmMain->stripUpdate->Visible());
+    ASSERT_TRUE(Window().firstPainted);
+    Window().firstPainted();
+    ASSERT_EQ(ws.workers.size(), 1u);
+    EXPECT_TRUE(frmMain->stripUpdate->Visible());
+    EXPECT_EQ(frmMain->stripUpdate->Status().kind, Kind::Checking);
+
+    ws.RunWorkers();
+    while (frmMain->Update().Status().kind != Kind::Downloading) ASSERT_TRUE(ws.RunNextHandedOver());
+    Click(Centre("btnPlay"));
+    EXPECT_TRUE(os.startedProcesses.empty()) << "a required list holds Play while it downloads";
+    EXPECT_EQ(frmMain->stripUpdate->Status().line, "Play starts when the update is in place");
+    ws.RunHandedOver();
+    ASSERT_EQ(os.startedProcesses.size(), 1u) << "the kept press starts the game right after the install";
+    EXPECT_EQ(os.startedProcesses[0].applicationPath, kFolder + "Wow.exe");
+    EXPECT_EQ(frmMain->stripUpdate->Status().kind, Kind::Installed);
+    // The game's start is watched as ever.
+    EXPECT_TRUE(frmMain->btnPlay->Checked());
+    launcher::MakeUpdateRunner = nullptr;
+}
+
+TEST_F(MainFormTest, WithoutAPatchListThereIsNoUpdate)
+{
+    launcher::MakeUpdateRunner = [] { return update_tests::RequiredInstall(); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> urls;
+        std::string key;
+    } cases[] = {
+        {"no address, no key", {}, ""},
+        {"an address without a key", {"https://patches.example.org/wow/manifest.json"}, ""},
+        {"a key without an address", {}, "RWQ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher::State = {};
+        launcher::State.PatchManifestURLs = c.urls;
+        launcher::State.PatchPublicKey = c.key;
+        CreateAndShow();
+        if (Window().firstPainted) Window().firstPainted();
+        EXPECT_TRUE(ws.workers.empty());
+        EXPECT_FALSE(frmMain->stripUpdate->Visible());
+        Click(Centre("btnPlay"));
+        EXPECT_EQ(os.startedProcesses.size(), 1u);
+        os.startedProcesses.clear();
+        app.reset();
+        frmMain = nullptr;
+    }
+    launcher::MakeUpdateRunner = nullptr;
+}
+
+// Each state over the artwork's dark well, in the window's font; hidden,
+// the window is the artwork alone. With TOLV_UPDATE_STRIP_SHOTS naming a
+// folder, the bottom of the window in each state is saved there.
+TEST_F(MainFormTest, TheStripDrawsEachStateOverTheArtwork)
+{
+    using namespace update_tests;
+    TfrmMain& form = CreateAndShow();
+    const forms::TStoredPlace& strip = Place("stripUpdate");
+    const std::vector<std::uint32_t> artwork = StripPixels(form.Surface(), strip);
+    const char* shots = std::getenv("TOLV_UPDATE_STRIP_SHOTS");
+
+    auto status = [](Kind kind, std::string line) {
+        UpdateStatus s;
+        s.kind = kind;
+        s.line = std::move(line);
+        return s;
+    };
+    UpdateStatus downloading = status(Kind::Downloading, "Downloading Data/enGB/patch-enGB-4.MPQ");
+    downloading.file = "Data/enGB/patch-enGB-4.MPQ";
+    downloading.done = 734'003'200;
+    downloading.total = 1'258'291'200;
+    downloading.bytesPerSecond = 11'400'000;
+    downloading.secondsLeft = 46;
+    UpdateStatus waiting = downloading;
+    waiting.line = "Play starts when the update is in place";
+    waiting.playWaits = true;
+    const struct {
+        const char* name;
+        UpdateStatus status;
+    } states[] = {
+        {"checking", status(Kind::Checking, "Checking for updates\u2026")},
+        {"downloading", downloading},
+        {"play-waits", waiting},
+        {"installing", status(Kind::Installing, "Installing the update\u2026")},
+        {"up-to-date", status(Kind::UpToDate, "Up to date")},
+        {"installed", status(Kind::Installed, "The update to version 7 is installed.")},
+        {"offline", status(Kind::NotInstalled, "No update: no mirror of the patch list answered "
+                                               "(https://patches.example.org/wow/manifest.json: connection refused); "
+                                               "playing with the installed files.")},
+        {"refused", status(Kind::NotInstalled, "Update refused: the patch list was changed after it was signed "
+                                               "(the signature does not match the list).")},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        form.stripUpdate->SetStatus(s.status);
+        form.Idle();
+        const std::vector<std::uint32_t> drawn = StripPixels(form.Surface(), strip);
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) changed += drawn[i] != artwork[i];
+        EXPECT_GT(changed, 200u) << "the state is drawn";
+        if (shots) SaveBottom(form.Surface(), std::string(shots) + "/" + s.name + ".ppm");
+    }
+    form.stripUpdate->SetStatus({});
+    form.Idle();
+    EXPECT_EQ(StripPixels(form.Surface(), strip), artwork) << "hidden, the artwork shows as it is";
 }
 
 }  // namespace

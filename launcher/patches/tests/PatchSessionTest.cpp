@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeServers.h"
 #include "PatchTestSupport.h"
 #include "launcher/patches/PatchFolderNames.h"
 #include "platform/testing/FakePatchDisk.h"
@@ -12,58 +13,6 @@ namespace {
 using namespace testing;
 using platform::testing::FakePatchDisk;
 using Files = std::map<std::string, std::string>;
-
-// Web servers in memory: what each address answers, and the ways a server
-// or a line can fail, downloading into the fake game folder.
-class FakeServers : public PatchFetcher {
-public:
-    FakePatchDisk& disk;
-    std::map<std::string, std::string> content;  // by address
-    std::set<std::string> down;                  // addresses that do not answer
-    std::set<std::string> noRanges;              // addresses that ignore range requests
-    std::map<std::string, std::uint64_t> cutAfter;  // the line drops after this many bytes of a download
-    std::vector<std::string> requests;
-    std::uint64_t bytesServed = 0;
-
-    explicit FakeServers(FakePatchDisk& d) : disk(d) {}
-
-    FetchResult FetchSmall(const std::string& url, std::size_t cap, std::string& body) override
-    {
-        requests.push_back(url);
-        if (down.count(url) || !content.count(url)) return {FetchError::Unreachable, "no answer"};
-        if (content[url].size() > cap) return {FetchError::TooLarge, "too large"};
-        body = content[url];
-        return {};
-    }
-
-    FetchResult Download(const std::string& url, const std::string& staged, std::uint64_t size,
-                         const DownloadProgress& progress, std::string& sha256) override
-    {
-        requests.push_back(url);
-        if (down.count(url) || !content.count(url)) return {FetchError::Unreachable, "no answer"};
-        const std::string& body = content[url];
-        std::string have = disk.Stat(staged) ? disk.Content(staged) : std::string();
-        if (noRanges.count(url)) have.clear();  // a 200 with the whole file: started anew
-        std::uint64_t from = have.size();
-        std::uint64_t until = body.size();
-        bool cut = false;
-        if (const auto it = cutAfter.find(url); it != cutAfter.end() && from + it->second < until) {
-            until = from + it->second;
-            cut = true;
-            cutAfter.erase(it);  // the line comes back for the next try
-        }
-        bool tooLarge = false;
-        if (until > size) until = size, tooLarge = true;
-        have += body.substr(from, until - from);
-        bytesServed += until - from;
-        disk.Put(staged, have);
-        if (progress) progress(have.size());
-        if (tooLarge) return {FetchError::TooLarge, "the server sent more than the listed size"};
-        if (cut) return {FetchError::Unreachable, "the line dropped"};
-        sha256 = File(staged, have).sha256;
-        return {};
-    }
-};
 
 class PatchSessionTest : public ::testing::Test {
 public:  // for the cases' lambdas

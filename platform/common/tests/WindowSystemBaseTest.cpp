@@ -27,8 +27,10 @@ public:
     int initializeCalls = 0;
     bool failInitialize = false;
 
-    // The loop's tests need no timers.
+    // The loop's tests need no timers nor workers.
     std::unique_ptr<platform::Timer> StartTimer(unsigned, std::function<void()>) override { return nullptr; }
+    void StartWorker(std::function<void()>) override {}
+    void RunOnGuiThread(std::function<void()>) override {}
 
 private:
     void InitializeImpl() override

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -221,6 +223,67 @@ TEST(GtkWindowSystemTimer, TicksUntilItIsDestroyedInItsOwnTick)
     System().RunMessageLoop([] {});
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(repeating);
+}
+
+// --- Workers and the way back ---------------------------------------------
+
+// A worker's actions run on the GUI thread, in the order handed over, and
+// wake a loop that waits with nothing else to do.
+TEST(GtkWindowSystemHandOver, AWorkersActionsRunOnTheGuiThreadInOrder)
+{
+    const std::thread::id gui = std::this_thread::get_id();
+    std::vector<int> order;
+    std::vector<std::thread::id> ranOn;
+    std::atomic<bool> workerRan = false;
+    std::thread::id worker;
+    System().StartWorker([&] {
+        worker = std::this_thread::get_id();
+        for (int i = 1; i <= 3; ++i)
+            System().RunOnGuiThread([&, i] {
+                order.push_back(i);
+                ranOn.push_back(std::this_thread::get_id());
+                if (i == 3) System().PostQuit();
+            });
+        workerRan = true;
+    });
+    // Ends the test, should the hand-over never come.
+    auto giveUp = System().StartTimer(5000, [&] { System().PostQuit(); });
+    System().RunMessageLoop(nullptr);
+    ASSERT_TRUE(workerRan);
+    EXPECT_NE(worker, gui);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    for (const std::thread::id& id : ranOn) EXPECT_EQ(id, gui);
+}
+
+// A message box's own loop runs them too: a window busy with a box still
+// hears from its worker.
+TEST(GtkWindowSystemHandOver, ActionsRunInsideAMessageBoxsLoop)
+{
+    bool ran = false;
+    bool boxOpen = false;
+    std::unique_ptr<Timer> open, handOver;
+    open = System().StartTimer(50, [&] {
+        open.reset();
+        boxOpen = true;
+        System().ShowMessageBox("waiting", "Hand-over", mbOk);
+        boxOpen = false;
+    });
+    handOver = System().StartTimer(400, [&] {
+        handOver.reset();
+        std::thread([&] {
+            System().RunOnGuiThread([&] {
+                ran = boxOpen;
+                // Closes the box, which ends its loop.
+                GList* toplevels = gtk_window_list_toplevels();
+                for (GList* item = toplevels; item != nullptr; item = item->next)
+                    if (GTK_IS_MESSAGE_DIALOG(item->data)) gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+                g_list_free(toplevels);
+            });
+        }).join();
+    });
+    auto end = System().StartTimer(3000, [&] { System().PostQuit(); });
+    System().RunMessageLoop(nullptr);
+    EXPECT_TRUE(ran) << "the action ran while the box was open";
 }
 
 // --- Placement, size, outline and pixels ------------------------------------
