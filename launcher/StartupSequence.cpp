@@ -65,6 +65,9 @@ void RunStartupSequence(StartupWindow& window)
     const std::string programFileName = ProgramFileNameOf(programPath);
     const std::string launcherTitle = ReadSettings(launcherFolder, programFileName, State);
     State.GameLaunch = ReadLaunchOptions(launcherFolder, programFileName);
+    const PatchSettings patches = ReadPatchSettings(launcherFolder, programFileName);
+    State.PatchManifestURLs = patches.manifestUrls;
+    State.PatchPublicKey = patches.publicKey;
     // One copy of a brand runs at a time, so the brand's id names its folder.
     State.GameLaunch.stateFolderName = brand::kApplicationId;
     State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));

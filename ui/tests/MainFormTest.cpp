@@ -629,10 +629,16 @@ void SaveBottom(const forms::TSurface& surface, const std::string& path)
 TEST_F(MainFormTest, TheUpdateStartsAfterTheFirstFrameAndAPressDuringItsInstallStartsTheGameAfterIt)
 {
     using namespace update_tests;
-    launcher::State.PatchManifestURLs = {"https://patches.example.org/wow/manifest.json"};
-    launcher::State.PatchPublicKey = "RWQ...";
+    // The patch list as the settings give it; the start-up reads them.
+    os.AddFile(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Patches", "ManifestURL",
+                       "https://patches.example.org/wow/manifest.json");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Patches", "PublicKey", "RWQ...");
     launcher::MakeUpdateRunner = [] { return RequiredInstall(); };
     CreateAndShow();
+    EXPECT_EQ(launcher::State.PatchManifestURLs,
+              std::vector<std::string>{"https://patches.example.org/wow/manifest.json"});
+    EXPECT_EQ(launcher::State.PatchPublicKey, "RWQ...");
     EXPECT_TRUE(ws.workers.empty()) << "nothing of the update before the first frame";
     EXPECT_FALSE(frmMain->stripUpdate->Visible());
     ASSERT_TRUE(Window().firstPainted);
@@ -670,9 +676,12 @@ TEST_F(MainFormTest, WithoutAPatchListThereIsNoUpdate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         launcher::State = {};
-        launcher::State.PatchManifestURLs = c.urls;
-        launcher::State.PatchPublicKey = c.key;
+        os.AddFile(kFolder + "Launcher.ini");
+        os.SetProfileValue(kFolder + "Launcher.ini", "Patches", "ManifestURL", c.urls.empty() ? "" : c.urls[0]);
+        os.SetProfileValue(kFolder + "Launcher.ini", "Patches", "PublicKey", c.key);
         CreateAndShow();
+        EXPECT_EQ(launcher::State.PatchManifestURLs, c.urls);
+        EXPECT_EQ(launcher::State.PatchPublicKey, c.key);
         if (Window().firstPainted) Window().firstPainted();
         EXPECT_TRUE(ws.workers.empty());
         EXPECT_FALSE(frmMain->stripUpdate->Visible());
