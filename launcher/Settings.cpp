@@ -1,6 +1,5 @@
 #include "launcher/Settings.h"
 
-#include <sstream>
 
 #include "launcher/TextRoutines.h"
 #include "platform/Platform.h"
@@ -96,8 +95,17 @@ PatchSettings ReadPatchSettings(const std::string& launcherFolder, const std::st
         return value.empty() ? std::string(brandValue) : value;
     };
     PatchSettings settings;
-    std::istringstream urls(read("ManifestURL", brand::kPatchURL));
-    for (std::string url; urls >> url;) settings.manifestUrls.push_back(url);
+    // Split on blanks by hand: a string stream would bring the C++ runtime's
+    // whole stream and locale machinery into the Windows program (800 KB).
+    const std::string urls = read("ManifestURL", brand::kPatchURL);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    for (std::size_t at = 0; at < urls.size();) {
+        while (at < urls.size() && blank(urls[at])) ++at;
+        std::size_t end = at;
+        while (end < urls.size() && !blank(urls[end])) ++end;
+        if (end > at) settings.manifestUrls.push_back(urls.substr(at, end - at));
+        at = end;
+    }
     settings.publicKey = read("PublicKey", brand::kPatchKey);
     return settings;
 }
