@@ -12,8 +12,16 @@
 namespace launcher {
 
 // Constant-initialised: whatever runs before main (a test program's
-// stand-in settings) finds it made, never reset after.
+// stand-in settings) finds it made, never reset after. clang before 15 cannot
+// evaluate libstdc++ 12's std::string constructor as a constant (seen with
+// clang 14, the sanitizer build; https://github.com/llvm/llvm-project/issues/55560),
+// so there it is initialised as any global; nothing built with clang writes
+// it before main.
+#if defined(__clang__) && __clang_major__ < 15
+LauncherState State;
+#else
 constinit LauncherState State;
+#endif
 
 namespace {
 
