@@ -1,96 +1,99 @@
 # libsodium for the Windows cross builds.
 #
 # Debian ships libsodium only for Linux, so the Windows builds compile it
-# from Debian's own source package with MinGW-w64: static, and minimal (the
-# patch list needs only Ed25519 signatures, BLAKE2b and the base64 reader,
-# all of which the minimal build keeps). The result is the imported target
-# Sodium::Sodium.
+# from Debian's own source package with MinGW-w64, static. Of the library
+# they compile only what the patch list needs: Ed25519 signature checks
+# (with the SHA-512 they hash with), BLAKE2b in its portable code, and the
+# base64 reader, with the helpers and the random source those call. The
+# rest (ciphers, password hashing, key exchange) would take most of the
+# time of a build and a good part of the programs' size. The result is the
+# target Sodium::Sodium, an ordinary static library of the tree: it compiles
+# with the tree's compiler and flags (and through its ccache), in a few
+# seconds, alongside the rest.
 #
-# Every tree of one architecture (the test tree and the release trees of
-# every brand) uses the same library, built once, when the first of them is
-# configured, into build/third_party/libsodium-<triplet>; a lock keeps trees
-# configured side by side from building it twice at once. It is C code
-# compiled with the win32 flavour of the compilers, so that neither
-# thread model brings winpthread into the programs.
+# Left out with the rest is sodium_init, which only picks faster code for
+# those parts and seeds the random source for key making; the code that
+# links this library knows it (TOLV_SODIUM_VERIFY_ONLY). core.c, where
+# sodium_init lives, also holds sodium_misuse, which the compiled parts call
+# on a caller's misuse; libsodium-misuse.c gives it, as core.c does it.
 #
 # The source tree comes from `cmake/fetch-libsodium-source.sh <dest>` (run
 # by the setup script, and here when it is missing), which unpacks
-# `apt-get source libsodium` and makes its configure script.
+# `apt-get source libsodium`.
 
 include_guard(GLOBAL)
 
 set(TOLV_LIBSODIUM_SOURCE "${PROJECT_SOURCE_DIR}/build/third_party/libsodium-src"
-    CACHE PATH "Unpacked libsodium source tree (Debian's source package, with its configure script)")
+    CACHE PATH "Unpacked libsodium source tree (Debian's source package)")
 
-if(NOT EXISTS "${TOLV_LIBSODIUM_SOURCE}/configure")
+set(_tolv_sodium_src "${TOLV_LIBSODIUM_SOURCE}/src/libsodium")
+if(NOT EXISTS "${_tolv_sodium_src}/include/sodium.h")
   execute_process(COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/fetch-libsodium-source.sh" "${TOLV_LIBSODIUM_SOURCE}"
                   RESULT_VARIABLE _tolv_fetch_result)
 endif()
-if(NOT EXISTS "${TOLV_LIBSODIUM_SOURCE}/configure"
-   OR NOT EXISTS "${TOLV_LIBSODIUM_SOURCE}/src/libsodium/include/sodium.h")
+if(NOT EXISTS "${_tolv_sodium_src}/include/sodium.h"
+   OR NOT EXISTS "${_tolv_sodium_src}/include/sodium/version.h.in")
   message(FATAL_ERROR
     "libsodium source not found in ${TOLV_LIBSODIUM_SOURCE}.\n"
     "Unpack Debian's source package there (as root) with\n"
     "  sh ${PROJECT_SOURCE_DIR}/cmake/fetch-libsodium-source.sh ${TOLV_LIBSODIUM_SOURCE}\n"
-    "or point TOLV_LIBSODIUM_SOURCE at an unpacked tree with its configure script.")
+    "or point TOLV_LIBSODIUM_SOURCE at an unpacked tree.")
 endif()
 
-set(_tolv_sodium_root "${PROJECT_SOURCE_DIR}/build/third_party/libsodium-${TOLV_MINGW_TRIPLET}")
-set(_tolv_sodium_prefix "${_tolv_sodium_root}/install")
-set(_tolv_sodium_library "${_tolv_sodium_prefix}/lib/libsodium.a")
-set(_tolv_sodium_cc "${TOLV_MINGW_TRIPLET}-gcc-win32")
-if(CMAKE_C_COMPILER_LAUNCHER)
-  set(_tolv_sodium_cc "${CMAKE_C_COMPILER_LAUNCHER} ${_tolv_sodium_cc}")
+# version.h, which the configure script would write: the version from the
+# source's own configure.ac, and the minimal build's mark (the left-out
+# parts are those the minimal build leaves out, and more).
+file(STRINGS "${TOLV_LIBSODIUM_SOURCE}/configure.ac" _tolv_sodium_init REGEX "^AC_INIT" LIMIT_COUNT 1)
+string(REGEX MATCH "\\[([0-9]+\\.[0-9]+\\.[0-9]+)\\]" _tolv_sodium_match "${_tolv_sodium_init}")
+set(VERSION "${CMAKE_MATCH_1}")
+file(STRINGS "${TOLV_LIBSODIUM_SOURCE}/configure.ac" _tolv_sodium_major REGEX "^SODIUM_LIBRARY_VERSION_MAJOR=")
+file(STRINGS "${TOLV_LIBSODIUM_SOURCE}/configure.ac" _tolv_sodium_minor REGEX "^SODIUM_LIBRARY_VERSION_MINOR=")
+string(REGEX REPLACE ".*=" "" SODIUM_LIBRARY_VERSION_MAJOR "${_tolv_sodium_major}")
+string(REGEX REPLACE ".*=" "" SODIUM_LIBRARY_VERSION_MINOR "${_tolv_sodium_minor}")
+if(NOT VERSION OR NOT SODIUM_LIBRARY_VERSION_MAJOR MATCHES "^[0-9]+$" OR NOT SODIUM_LIBRARY_VERSION_MINOR MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "libsodium: cannot read its version from ${TOLV_LIBSODIUM_SOURCE}/configure.ac")
 endif()
-# --disable-ssp: the stack protector would need MinGW's libssp-0.dll.
-# -Os as the programs are built: the Windows programs must stay small, and
-# a signature check stays far below a millisecond.
-set(_tolv_sodium_configure
-  "${TOLV_LIBSODIUM_SOURCE}/configure" --host=${TOLV_MINGW_TRIPLET} --prefix=${_tolv_sodium_prefix}
-  --disable-shared --enable-static --enable-minimal --disable-ssp --disable-dependency-tracking
-  "CC=${_tolv_sodium_cc}" "CFLAGS=-Os")
-# What the library was built from and how: a change builds it again.
-file(STRINGS "${TOLV_LIBSODIUM_SOURCE}/debian/changelog" _tolv_sodium_version LIMIT_COUNT 1)
-set(_tolv_sodium_stamp_text "${_tolv_sodium_version}\n${_tolv_sodium_configure}\n")
+set(SODIUM_LIBRARY_MINIMAL_DEF "#define SODIUM_LIBRARY_MINIMAL 1")
+set(_tolv_sodium_include "${CMAKE_BINARY_DIR}/third_party/libsodium/include")
+# It sits apart from its neighbours, so it names export.h by its folder.
+file(READ "${_tolv_sodium_src}/include/sodium/version.h.in" _tolv_sodium_version_h)
+string(REPLACE "#include \"export.h\"" "#include <sodium/export.h>" _tolv_sodium_version_h "${_tolv_sodium_version_h}")
+file(CONFIGURE OUTPUT "${_tolv_sodium_include}/sodium/version.h" CONTENT "${_tolv_sodium_version_h}" @ONLY)
 
-file(MAKE_DIRECTORY "${_tolv_sodium_root}")
-file(LOCK "${_tolv_sodium_root}.lock" GUARD FILE TIMEOUT 1800 RESULT_VARIABLE _tolv_sodium_lock)
-if(_tolv_sodium_lock)
-  message(FATAL_ERROR "libsodium for ${TOLV_MINGW_TRIPLET}: cannot lock ${_tolv_sodium_root}.lock: ${_tolv_sodium_lock}")
-endif()
-set(_tolv_sodium_stamp "${_tolv_sodium_root}/built-from.txt")
-set(_tolv_sodium_built_text "")
-if(EXISTS "${_tolv_sodium_stamp}" AND EXISTS "${_tolv_sodium_library}")
-  file(READ "${_tolv_sodium_stamp}" _tolv_sodium_built_text)
-endif()
-if(NOT _tolv_sodium_built_text STREQUAL _tolv_sodium_stamp_text)
-  message(STATUS "Building libsodium for ${TOLV_MINGW_TRIPLET} in ${_tolv_sodium_root} (once per architecture)")
-  file(REMOVE_RECURSE "${_tolv_sodium_root}/build" "${_tolv_sodium_prefix}" "${_tolv_sodium_stamp}")
-  file(MAKE_DIRECTORY "${_tolv_sodium_root}/build")
-  set(_tolv_sodium_log "${_tolv_sodium_root}/build.log")
-  execute_process(COMMAND ${_tolv_sodium_configure}
-                  WORKING_DIRECTORY "${_tolv_sodium_root}/build"
-                  OUTPUT_FILE "${_tolv_sodium_log}" ERROR_FILE "${_tolv_sodium_log}"
-                  RESULT_VARIABLE _tolv_sodium_result)
-  if(_tolv_sodium_result EQUAL 0)
-    execute_process(COMMAND make -j2 install
-                    WORKING_DIRECTORY "${_tolv_sodium_root}/build"
-                    OUTPUT_FILE "${_tolv_sodium_log}.make" ERROR_FILE "${_tolv_sodium_log}.make"
-                    RESULT_VARIABLE _tolv_sodium_result)
-  endif()
-  if(NOT _tolv_sodium_result EQUAL 0 OR NOT EXISTS "${_tolv_sodium_library}")
-    file(LOCK "${_tolv_sodium_root}.lock" RELEASE)
-    message(FATAL_ERROR "libsodium for ${TOLV_MINGW_TRIPLET} did not build: see ${_tolv_sodium_log}(.make)")
-  endif()
-  file(WRITE "${_tolv_sodium_stamp}" "${_tolv_sodium_stamp_text}")
-endif()
-file(LOCK "${_tolv_sodium_root}.lock" RELEASE)
-
-add_library(Sodium::Sodium STATIC IMPORTED GLOBAL)
-set_target_properties(Sodium::Sodium PROPERTIES
-  IMPORTED_LOCATION "${_tolv_sodium_library}"
-  INTERFACE_INCLUDE_DIRECTORIES "${_tolv_sodium_prefix}/include"
+add_library(tolv_sodium STATIC EXCLUDE_FROM_ALL
+  "${PROJECT_SOURCE_DIR}/cmake/libsodium-misuse.c"
+  # Ed25519 signature checks, and the SHA-512 they hash with.
+  "${_tolv_sodium_src}/crypto_sign/ed25519/ref10/open.c"
+  "${_tolv_sodium_src}/crypto_sign/ed25519/ref10/sign.c"
+  "${_tolv_sodium_src}/crypto_core/ed25519/ref10/ed25519_ref10.c"
+  "${_tolv_sodium_src}/crypto_hash/sha512/cp/hash_sha512_cp.c"
+  "${_tolv_sodium_src}/crypto_verify/sodium/verify.c"
+  # BLAKE2b (minisign's hashed signatures), its portable code only.
+  "${_tolv_sodium_src}/crypto_generichash/crypto_generichash.c"
+  "${_tolv_sodium_src}/crypto_generichash/blake2b/generichash_blake2.c"
+  "${_tolv_sodium_src}/crypto_generichash/blake2b/ref/generichash_blake2b.c"
+  "${_tolv_sodium_src}/crypto_generichash/blake2b/ref/blake2b-ref.c"
+  "${_tolv_sodium_src}/crypto_generichash/blake2b/ref/blake2b-compress-ref.c"
+  # base64, and the helpers (zeroing, comparing, guarded memory) all of the
+  # above call; the guarded memory takes its canary from the random source.
+  "${_tolv_sodium_src}/sodium/codecs.c"
+  "${_tolv_sodium_src}/sodium/utils.c"
+  "${_tolv_sodium_src}/randombytes/randombytes.c"
+  "${_tolv_sodium_src}/randombytes/sysrandom/randombytes_sysrandom.c"
+  "${_tolv_sodium_src}/crypto_stream/chacha20/stream_chacha20.c"
+  "${_tolv_sodium_src}/crypto_stream/chacha20/ref/chacha20_ref.c")
+target_include_directories(tolv_sodium SYSTEM
+  PUBLIC "${_tolv_sodium_include}" "${_tolv_sodium_src}/include"
+  PRIVATE "${_tolv_sodium_include}/sodium" "${_tolv_sodium_src}/include/sodium")
+target_compile_definitions(tolv_sodium
   # The library is linked in, not imported from a DLL.
-  INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
-  # randombytes' RtlGenRandom, which sodium_init seeds from.
-  INTERFACE_LINK_LIBRARIES advapi32)
+  PUBLIC SODIUM_STATIC TOLV_SODIUM_VERIFY_ONLY
+  # What its configure script finds on every x86 Windows target.
+  PRIVATE NATIVE_LITTLE_ENDIAN=1)
+# Its own code, not ours: its warnings are not ours to mend. Never a unity
+# build: its files share static names.
+target_compile_options(tolv_sodium PRIVATE -w)
+set_target_properties(tolv_sodium PROPERTIES UNITY_BUILD OFF C_STANDARD 99)
+# The random source's RtlGenRandom.
+target_link_libraries(tolv_sodium PUBLIC advapi32)
+add_library(Sodium::Sodium ALIAS tolv_sodium)

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Unpacks Debian's libsodium source package into <dest> for the Windows cross
-# builds, which compile it with MinGW-w64 (the Debian binary packages are
-# Linux-only), and makes its configure script as Debian's own build does
-# (autoreconf). Idempotent: does nothing when <dest> already holds a tree
-# with its configure script. Needs root for the deb-src entry and apt-get.
+# builds, which compile the part of it they need with MinGW-w64 (the Debian
+# binary packages are Linux-only; see cmake/LibsodiumWindows.cmake).
+# Idempotent: does nothing when <dest> already holds the tree. Needs root for
+# the deb-src entry and apt-get.
 set -eu
 
 dest=${1:?usage: fetch-libsodium-source.sh <dest>}
 
-if [ -x "$dest/configure" ] && [ -f "$dest/src/libsodium/include/sodium.h" ]; then
+if [ -f "$dest/configure.ac" ] && [ -f "$dest/src/libsodium/include/sodium.h" ]; then
     exit 0
 fi
 
@@ -34,16 +34,6 @@ command -v dpkg-source >/dev/null || apt-get install -y -qq dpkg-dev >/dev/null
 tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsodium-*' | head -n 1)
 if [ -z "$tree" ] || [ ! -f "$tree/configure.ac" ]; then
     echo "apt-get source libsodium gave no source tree" >&2
-    exit 1
-fi
-# The source package holds configure.ac, not configure: Debian's build runs
-# autoreconf first, and so do we (without fetching newer config.guess and
-# config.sub from the network, which autogen.sh would try).
-command -v autoreconf >/dev/null && command -v libtoolize >/dev/null ||
-    apt-get install -y -qq autoconf automake libtool >/dev/null
-(cd "$tree" && autoreconf -if >/dev/null 2>&1)
-if [ ! -x "$tree/configure" ]; then
-    echo "autoreconf made no configure script in libsodium's source" >&2
     exit 1
 fi
 mkdir -p "$(dirname "$dest")"

@@ -33,8 +33,6 @@ packages=(
   libcurl4-openssl-dev libssl-dev nginx faketime
   # The Windows build and its tests
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 nasm wine wine64
-  # libsodium's configure script for the Windows builds (made as Debian's build makes it)
-  autoconf automake libtool
 )
 
 missing=()

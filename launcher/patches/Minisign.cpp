@@ -15,10 +15,17 @@ constexpr std::size_t kSignatureBytes = 64;
 
 // libsodium's functions are safe to use only after its one-time set-up,
 // which picks the processor's fastest code; it may run any number of times.
+// The Windows programs carry only the parts of libsodium that check
+// signatures (cmake/LibsodiumWindows.cmake), in their portable code: there
+// is nothing for the set-up to pick, and it is not among them.
 bool SodiumReady()
 {
+#if defined(TOLV_SODIUM_VERIFY_ONLY)
+    return true;
+#else
     static const bool ready = sodium_init() >= 0;
     return ready;
+#endif
 }
 
 // The lines of a text without their line ends ("\n" or "\r\n").
@@ -135,17 +142,17 @@ SignatureResult VerifySignature(const PublicKey& key, std::string_view message, 
         std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
         crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(message.data()),
                            message.size(), nullptr, 0);
-        good = crypto_sign_verify_detached(sig, digest.data(), digest.size(), key.key.data()) == 0;
+        good = crypto_sign_ed25519_verify_detached(sig, digest.data(), digest.size(), key.key.data()) == 0;
     } else {
-        good = crypto_sign_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                                           key.key.data()) == 0;
+        good = crypto_sign_ed25519_verify_detached(sig, reinterpret_cast<const unsigned char*>(message.data()),
+                                                   message.size(), key.key.data()) == 0;
     }
     if (!good) return Refused(SignatureCheck::BadSignature, "the file does not match its signature");
 
     const std::string_view comment = lines[2].substr(kTrustedPrefix.size());
     std::vector<std::uint8_t> signedComment(sig, sig + kSignatureBytes);
     signedComment.insert(signedComment.end(), comment.begin(), comment.end());
-    if (crypto_sign_verify_detached(global->data(), signedComment.data(), signedComment.size(), key.key.data()) != 0)
+    if (crypto_sign_ed25519_verify_detached(global->data(), signedComment.data(), signedComment.size(), key.key.data()) != 0)
         return Refused(SignatureCheck::BadTrustedComment, "the trusted comment does not match its signature");
 
     SignatureResult result;
