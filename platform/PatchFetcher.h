@@ -17,6 +17,10 @@ enum class FetchError {
     TooLarge,     // more than the cap, or more than the listed size
     BadRedirect,  // a redirect to anything but http:// or https://
     Disk,         // the staging file could not be written
+    // The disk filled up while the staging file was written (another
+    // program took the space after the free-space check): what arrived is
+    // kept, and a later try with room goes on from it.
+    DiskFull,
 };
 
 struct FetchResult {

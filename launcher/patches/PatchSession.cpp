@@ -107,6 +107,14 @@ SessionResult PatchSession::Run(const SessionSettings& settings,
             // start to resume: it is stored under its hash, so only bytes of
             // this very content are ever joined to it.
             if (got.error == FetchError::Disk) break;
+            // The disk filled up after the free-space check (another program
+            // took the room): no mirror helps, and the player is told where
+            // room is missing. What arrived stays staged for the next try.
+            if (got.error == FetchError::DiskFull)
+                return {SessionOutcome::Failed, "The disk is full: the update stopped while fetching '" + file.path +
+                                                    "' into " + disk_.Describe("") + "; it needs " +
+                                                    DescribeBytes(SpaceNeeded(plan, disk_)) +
+                                                    " free there to go on, and keeps what came for the next try."};
         }
         if (!verified)
             return {SessionOutcome::Failed, "The update could not fetch '" + file.path + "': " + problem + "."};

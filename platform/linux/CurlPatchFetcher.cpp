@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/linux/PosixPatchDisk.h"
 #include "platform/linux/UniqueFd.h"
 
 namespace platform::linux_os {
@@ -174,7 +175,17 @@ FetchResult FromCurl(CURLcode code, const char* errorBuffer, const std::string& 
 void Wait(const CurlFetchOptions& options, int tryNumber)
 {
     if (options.firstBackoffMs <= 0 || tryNumber < 1) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.firstBackoffMs) * (1 << (tryNumber - 1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.firstBackoffMs) * (1 << std::min(tryNumber - 1, 5)));
+}
+
+// A failed open or write of the staging file (`what` names it, or is
+// empty): DiskFull when the disk has no room left, which the session tells
+// the player apart from other failures.
+FetchResult DiskFailure(int error, const std::string& what)
+{
+    const DiskStatus status = DiskStatusFromErrno(error);
+    return {status.error == DiskError::NoSpace ? FetchError::DiskFull : FetchError::Disk,
+            what.empty() ? status.detail : what + ": " + status.detail};
 }
 
 // One small fetch's receiving end.
@@ -246,7 +257,7 @@ std::size_t ReceiveFile(char* data, std::size_t one, std::size_t count, void* us
             // The server sent the whole file in place of the range: what is
             // staged is dropped and the file comes again from its start.
             if (!Truncate(*staged)) {
-                staged->problem = {FetchError::Disk, std::strerror(errno)};
+                staged->problem = DiskFailure(errno, {});
                 return 0;
             }
         } else if (status == 206) {
@@ -270,7 +281,7 @@ std::size_t ReceiveFile(char* data, std::size_t one, std::size_t count, void* us
         const ssize_t w = write(staged->fd, data + written, n - written);
         if (w < 0) {
             if (errno == EINTR) continue;
-            staged->problem = {FetchError::Disk, std::strerror(errno)};
+            staged->problem = DiskFailure(errno, {});
             return 0;
         }
         written += static_cast<std::size_t>(w);
@@ -340,9 +351,9 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
     if (!LoadCurl()) return {FetchError::Unreachable, kNoCurl};
     const std::string path = root_ + "/" + stagedPath;
     UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!fd.Valid()) return {FetchError::Disk, path + ": " + std::strerror(errno)};
+    if (!fd.Valid()) return DiskFailure(errno, path);
     struct stat info {};
-    if (fstat(fd.Get(), &info) != 0) return {FetchError::Disk, path + ": " + std::strerror(errno)};
+    if (fstat(fd.Get(), &info) != 0) return DiskFailure(errno, path);
     Digest digest = NewDigest();
     if (!digest) return {FetchError::Disk, "OpenSSL could not start a SHA-256"};
 
@@ -354,15 +365,21 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
     staged.offset = static_cast<std::uint64_t>(info.st_size);
     // More than the listed size cannot be this file: started anew.
     if (staged.offset > size || !HashPrefix(fd.Get(), staged.offset, digest.get())) {
-        if (!Truncate(staged)) return {FetchError::Disk, path + ": " + std::strerror(errno)};
+        if (!Truncate(staged)) return DiskFailure(errno, path);
     }
     if (lseek(fd.Get(), static_cast<off_t>(staged.offset), SEEK_SET) < 0)
-        return {FetchError::Disk, path + ": " + std::strerror(errno)};
+        return DiskFailure(errno, path);
     if (staged.offset > 0 && progress) progress(staged.offset);
 
     FetchResult result;
-    for (int tryNumber = 0; tryNumber < options_.tries && staged.offset < size; ++tryNumber) {
-        Wait(options_, tryNumber);
+    // Tries that get no further into the file than an earlier one, in a row:
+    // a long download over a line that stalls now and then goes on as long
+    // as it moves, while a server that never gets further (silent, or
+    // cutting at the same place) is given up after `tries` of them.
+    int triesWithoutProgress = 0;
+    std::uint64_t furthest = staged.offset;
+    for (bool first = true; staged.offset < size; first = false) {
+        if (!first) Wait(options_, std::max(1, triesWithoutProgress));
         char errorBuffer[CURL_ERROR_SIZE];
         CurlHandle curl = NewTransfer(url, options_, errorBuffer);
         if (!curl) return {FetchError::Unreachable, "libcurl could not start a transfer"};
@@ -393,12 +410,19 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
             result = {FetchError::Unreachable, url + ": the transfer ended after " + std::to_string(staged.offset) +
                                                    " of " + std::to_string(size) + " bytes"};
             if (staged.offset == before) return result;
-            continue;
+        } else {
+            result = FromCurl(code, errorBuffer, url);
+            if (!Transient(code)) return result;
+            result.detail = url + ": " + result.detail;
         }
-        result = FromCurl(code, errorBuffer, url);
-        if (!Transient(code)) return result;
+        if (staged.offset > furthest) {
+            furthest = staged.offset;
+            triesWithoutProgress = 0;
+        } else if (++triesWithoutProgress >= options_.tries) {
+            result.detail += " (" + std::to_string(options_.tries) + " tries in a row got no further)";
+            return result;
+        }
     }
-    if (staged.offset < size) return result;
     sha256 = HexOf(digest.get());
     return {};
 }

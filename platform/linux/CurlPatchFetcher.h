@@ -11,7 +11,8 @@
 namespace platform::linux_os {
 
 struct CurlFetchOptions {
-    // Tries of one transfer whose line broke or stalled, the first included,
+    // Tries of one transfer whose line broke or stalled, the first included
+    // (for a download: tries in a row that get no further into the file),
     // and the wait before the second (doubled before each further one).
     int tries = 4;
     int firstBackoffMs = 1000;

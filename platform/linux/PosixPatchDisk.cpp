@@ -19,9 +19,7 @@
 
 namespace platform::linux_os {
 
-namespace {
-
-DiskStatus FromErrno(int error)
+DiskStatus DiskStatusFromErrno(int error)
 {
     switch (error) {
     case 0: return {};
@@ -35,7 +33,9 @@ DiskStatus FromErrno(int error)
     }
 }
 
-DiskStatus Last() { return FromErrno(errno); }
+namespace {
+
+DiskStatus Last() { return DiskStatusFromErrno(errno); }
 
 // The folder's real path (links and ".." resolved), or nothing.
 std::optional<std::string> RealPath(const std::string& path)

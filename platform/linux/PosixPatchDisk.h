@@ -36,4 +36,7 @@ private:
     std::string root_;
 };
 
+// The DiskStatus of an errno value.
+DiskStatus DiskStatusFromErrno(int error);
+
 }  // namespace platform::linux_os

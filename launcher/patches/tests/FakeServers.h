@@ -22,6 +22,9 @@ public:
     std::set<std::string> down;                  // addresses that do not answer
     std::set<std::string> noRanges;              // addresses that ignore range requests
     std::map<std::string, std::uint64_t> cutAfter;  // the line drops after this many bytes of a download
+    // The game's disk fills up after this many bytes of a download (another
+    // program took the room the free-space check saw).
+    std::map<std::string, std::uint64_t> diskFullAfter;
     std::vector<std::string> requests;
     std::uint64_t bytesServed = 0;
 
@@ -52,6 +55,12 @@ public:
             cut = true;
             cutAfter.erase(it);  // the line comes back for the next try
         }
+        bool full = false;
+        if (const auto it = diskFullAfter.find(url); it != diskFullAfter.end() && from + it->second < until) {
+            until = from + it->second;
+            full = true;
+            diskFullAfter.erase(it);  // room is made before the next try
+        }
         bool tooLarge = false;
         if (until > size) until = size, tooLarge = true;
         have += body.substr(from, until - from);
@@ -60,6 +69,7 @@ public:
         if (progress) progress(have.size());
         if (tooLarge) return {FetchError::TooLarge, "the server sent more than the listed size"};
         if (cut) return {FetchError::Unreachable, "the line dropped"};
+        if (full) return {FetchError::DiskFull, "No space left on device"};
         sha256 = File(staged, have).sha256;
         return {};
     }

@@ -140,6 +140,11 @@ TEST_F(PatchSessionTest, EachFaultLeavesTheOldSetOrTheNewOneAndSaysWhy)
          SessionOutcome::Refused, "leads outside"},
         {"a full disk", [](PatchSessionTest& t) { t.disk.freeSpace = 1000; }, SessionOutcome::Failed,
          "Not enough free space for the update in /games/wow/: it needs 3.0 KB, 1.0 KB are free."},
+        {"the disk filling up during a download",
+         [](PatchSessionTest& t) { t.servers.diskFullAfter[t.Object(t.one, "Data/patch-4.MPQ")] = 1000; },
+         SessionOutcome::Failed,
+         "The disk is full: the update stopped while fetching 'Data/patch-4.MPQ' into /games/wow/; it needs 2.0 KB "
+         "free there"},
         {"the game running", [](PatchSessionTest& t) { t.disk.inUse.insert("Data/patch-3.MPQ"); },
          SessionOutcome::InUse, "Close the game to finish the update."},
     };
@@ -174,6 +179,25 @@ TEST_F(PatchSessionTest, ACutDownloadResumesWhereItStopped)
     const SessionResult second = Run();
     ASSERT_EQ(second.outcome, SessionOutcome::Installed) << second.message;
     EXPECT_EQ(servers.bytesServed, 2000u + 6u) << "only the rest of the cut file is fetched again";
+    EXPECT_EQ(GameFiles(), newSet);
+}
+
+TEST_F(PatchSessionTest, ADiskThatFillsUpMidWayKeepsWhatCameAndResumesOnceThereIsRoom)
+{
+    servers.diskFullAfter[Object(one, "Data/patch-4.MPQ")] = 1000;
+    const SessionResult first = Run();
+    EXPECT_EQ(first.outcome, SessionOutcome::Failed) << first.message;
+    EXPECT_EQ(GameFiles(), oldSet);
+    EXPECT_EQ(servers.requests.back(), Object(one, "Data/patch-4.MPQ"))
+        << "no other mirror is asked: a full disk is not the server's fault";
+    const std::string part = "Launcher.patches-staging/" + File("", std::string(3000, '4')).sha256;
+    ASSERT_TRUE(disk.Stat(part));
+    EXPECT_EQ(disk.Stat(part)->size, 1000u);
+
+    servers.bytesServed = 0;
+    const SessionResult second = Run();
+    ASSERT_EQ(second.outcome, SessionOutcome::Installed) << second.message;
+    EXPECT_EQ(servers.bytesServed, 2000u + 6u) << "only what did not fit is fetched again";
     EXPECT_EQ(GameFiles(), newSet);
 }
 

@@ -1,17 +1,19 @@
 // The patch update's network on Linux against a small HTTP server on the
 // loopback interface that answers each request as the case needs: ranges
-// honoured or ignored, a line cut mid-way, more bytes than listed, a
-// redirect to file://, a missing file.
+// honoured or ignored, a line cut mid-way, a line that goes silent or
+// trickles, more bytes than listed, a redirect to file://, a missing file.
 #include "platform/linux/CurlPatchFetcher.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/sha.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -30,11 +32,22 @@ struct Request {
     std::string range;  // the value of the Range header, empty without
 };
 
-// Answers each request with the raw bytes the handler gives (status line,
-// headers, body), then closes the connection.
+// What the server sends for one request: `bytes` at once (status line,
+// headers, body); then `trickle`, 50 bytes every 100 ms (500 bytes a
+// second); then, when `thenSilent`, nothing more on a line it keeps open
+// until the client hangs up.
+struct Reply {
+    Reply(std::string whole) : bytes(std::move(whole)) {}  // NOLINT: a plain answer converts
+    std::string bytes;
+    std::string trickle;
+    bool thenSilent = false;
+};
+
+// Answers each request with what the handler gives, then closes the
+// connection.
 class LoopbackServer {
 public:
-    using Handler = std::function<std::string(const Request&)>;
+    using Handler = std::function<Reply(const Request&)>;
 
     explicit LoopbackServer(Handler handler) : handler_(std::move(handler))
     {
@@ -62,6 +75,8 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // Silent lines the client kept open until the server gave up.
+    int Outwaited() const { return outwaited_; }
 
 private:
     void Serve()
@@ -85,14 +100,34 @@ private:
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            const std::string answer = handler_(request);
-            for (std::size_t sent = 0; sent < answer.size();) {
-                const ssize_t n = send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<std::size_t>(n);
+            const Reply reply = handler_(request);
+            bool open = Send(connection, reply.bytes);
+            for (std::size_t at = 0; open && at < reply.trickle.size(); at += 50) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                open = Send(connection, reply.trickle.substr(at, 50));
+            }
+            // Silent until the client gives up; after 8 s the server does,
+            // and counts it: a fetcher that waits that long has no stall rule.
+            pollfd hangUp{connection, POLLIN, 0};
+            while (open && reply.thenSilent) {
+                if (poll(&hangUp, 1, 8000) != 1) {
+                    ++outwaited_;
+                    break;
+                }
+                open = recv(connection, buffer, sizeof buffer, 0) > 0;
             }
             close(connection);
         }
+    }
+
+    static bool Send(int connection, const std::string& bytes)
+    {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
     }
 
     Handler handler_;
@@ -101,6 +136,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<Request> requests_;
+    std::atomic<int> outwaited_ = 0;
 };
 
 std::string Answer(int status, const std::string& body, const std::string& headers = {},
@@ -240,6 +276,73 @@ TEST(CurlPatchFetcher, AServerThatKeepsCuttingIsGivenUpAfterAFewTries)
     const FetchResult got = fetcher.Download(server.Url("/o"), kStaged, content.size(), {}, sha256);
     EXPECT_EQ(got.error, FetchError::Unreachable);
     EXPECT_EQ(server.Requests().size(), 3u) << "bounded tries";
+}
+
+// A transfer below the stall rate for the whole stall window (here 1 s) is
+// given up and tried again after a pause, from where it stopped; a server
+// that never gets further is given up after the bounded tries.
+TEST(CurlPatchFetcher, AStalledTransferIsResumedAndAServerThatStaysSilentIsGivenUp)
+{
+    const std::string content = Content(200000);
+    const std::string head = "HTTP/1.1 200 X\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n";
+    struct StallCase {
+        const char* name;
+        std::function<Reply(int answer)> first;  // the answers before the line comes back
+        int stalledAnswers;                       // how many of them; the others are ranged
+        FetchError error;
+    };
+    const StallCase cases[] = {
+        {"a part, then silent",
+         [&](int) {
+             Reply reply(head + content.substr(0, 800));
+             reply.thenSilent = true;
+             return reply;
+         },
+         1, FetchError::None},
+        {"a trickle below the stall rate",
+         [&](int) {
+             Reply reply(head);
+             reply.trickle = content.substr(0, 3000);
+             reply.thenSilent = true;
+             return reply;
+         },
+         1, FetchError::None},
+        {"silent for good",
+         [&](int) {
+             Reply reply(head);
+             reply.thenSilent = true;
+             return reply;
+         },
+         1000, FetchError::Unreachable},
+    };
+    for (const StallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> answers = 0;
+        LoopbackServer server([&](const Request& r) -> Reply {
+            const int answer = answers++;
+            if (answer < c.stalledAnswers) return c.first(answer);
+            return Ranged(r, content);
+        });
+        TempFolder game;
+        game.MakeFolder("staging");
+        CurlPatchFetcher fetcher(game.Path(), {3, 50, 1024, 1, {}});
+        std::string sha256;
+        const FetchResult got = fetcher.Download(server.Url("/o"), kStaged, content.size(), {}, sha256);
+        const auto requests = server.Requests();
+        EXPECT_EQ(got.error, c.error) << got.detail;
+        EXPECT_EQ(server.Outwaited(), 0) << "the fetcher gave up each stalled line itself";
+        if (c.error == FetchError::None) {
+            EXPECT_EQ(sha256, Sha256(content));
+            EXPECT_EQ(ReadFile(game / kStaged), content);
+            ASSERT_EQ(requests.size(), 2u) << "the stalled try is given up once, then resumed";
+            ASSERT_EQ(requests[1].range.rfind("bytes=", 0), 0u) << requests[1].range;
+            const std::size_t from = std::stoul(requests[1].range.substr(6));
+            EXPECT_GT(from, 0u) << "what came before the stall is kept";
+        } else {
+            EXPECT_EQ(requests.size(), 3u) << "bounded tries";
+            EXPECT_NE(got.detail.find("3 tries in a row got no further"), std::string::npos) << got.detail;
+        }
+    }
 }
 
 TEST(CurlPatchFetcher, SmallFilesAreCappedAndOnlyComeOverHttp)
