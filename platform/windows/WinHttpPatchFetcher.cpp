@@ -86,7 +86,13 @@ bool SetLength(HANDLE file, std::uint64_t length)
     return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
 }
 
-std::string DiskWords(DWORD error) { return DiskStatusFromError(error).detail; }
+// A failed open or write of the staging file: DiskFull when the disk has no
+// room left, which the session tells the player apart from other failures.
+FetchResult DiskFailure(DWORD error)
+{
+    const DiskStatus status = DiskStatusFromError(error);
+    return {status.error == DiskError::NoSpace ? FetchError::DiskFull : FetchError::Disk, status.detail};
+}
 
 }  // namespace
 
@@ -154,10 +160,24 @@ public:
 
     // Reads the next piece of the body: its length (0 at the end), or -1
     // with the error in `error`.
+    //
+    // Only what has arrived is asked for, as WinHTTP's own examples do: a
+    // synchronous WinHttpReadData may wait until the whole buffer is full
+    // (Wine 8.0 does, and drops what it had when the receive timeout ends
+    // the wait), so a line trickling below the stall rate would never come
+    // back to the stall count, and a stall would lose what came before it.
+    // https://learn.microsoft.com/en-us/windows/win32/api/winhttp/nf-winhttp-winhttpquerydataavailable
+    // https://gitlab.winehq.org/wine/wine/-/blob/wine-8.0/dlls/winhttp/request.c (read_data)
     long long Read(void* buffer, DWORD capacity, DWORD& error)
     {
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(request_, &available)) {
+            error = ::GetLastError();
+            return -1;
+        }
+        if (available == 0) return 0;
         DWORD read = 0;
-        if (!::WinHttpReadData(request_, buffer, capacity, &read)) {
+        if (!::WinHttpReadData(request_, buffer, std::min(available, capacity), &read)) {
             error = ::GetLastError();
             return -1;
         }
@@ -267,7 +287,7 @@ FetchResult WinHttpPatchFetcher::Download(const std::string& url, const std::str
     if (!session_) return {FetchError::Unreachable, "WinHTTP is not available"};
     WinHandle file(::CreateFileW(folder_.Full(stagedPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {FetchError::Disk, DiskWords(::GetLastError())};
+    if (!file) return DiskFailure(::GetLastError());
 
     FetchResult result;
     std::uint32_t wait = patience_.firstWaitMs;
@@ -286,6 +306,7 @@ FetchResult WinHttpPatchFetcher::Download(const std::string& url, const std::str
             idle = 0;
             wait = patience_.firstWaitMs;
         } else if (++idle >= patience_.triesWithoutProgress) {
+            result.detail += " (" + std::to_string(idle) + " tries in a row got no further)";
             return result;
         }
         ::Sleep(wait);
@@ -301,14 +322,14 @@ WinHttpPatchFetcher::TryEnd WinHttpPatchFetcher::DownloadOnce(const std::string&
     HANDLE file = static_cast<HANDLE>(fileHandle);
     LARGE_INTEGER length;
     if (!::GetFileSizeEx(file, &length)) {
-        result = {FetchError::Disk, DiskWords(::GetLastError())};
+        result = DiskFailure(::GetLastError());
         return TryEnd::Fail;
     }
     std::uint64_t staged = static_cast<std::uint64_t>(length.QuadPart);
     // More than the file should have can only come from elsewhere: start over.
     if (staged > size) {
         if (!SetLength(file, 0)) {
-            result = {FetchError::Disk, DiskWords(::GetLastError())};
+            result = DiskFailure(::GetLastError());
             return TryEnd::Fail;
         }
         staged = 0;
@@ -350,14 +371,14 @@ WinHttpPatchFetcher::TryEnd WinHttpPatchFetcher::DownloadOnce(const std::string&
         const auto first = RangeStart(request.Header(WINHTTP_QUERY_CONTENT_RANGE));
         if (!first || *first != staged) {
             result = {FetchError::HttpStatus, "HTTP 206 with another range than the one asked for"};
-            if (!SetLength(file, 0)) result = {FetchError::Disk, DiskWords(::GetLastError())};
+            if (!SetLength(file, 0)) result = DiskFailure(::GetLastError());
             return TryEnd::Retry;
         }
     } else if (status == 200) {
         // The server ignored the range: the whole file comes, from the start.
         if (staged > 0) {
             if (!SetLength(file, 0)) {
-                result = {FetchError::Disk, DiskWords(::GetLastError())};
+                result = DiskFailure(::GetLastError());
                 return TryEnd::Fail;
             }
             staged = 0;
@@ -374,7 +395,7 @@ WinHttpPatchFetcher::TryEnd WinHttpPatchFetcher::DownloadOnce(const std::string&
 
     LARGE_INTEGER end = {};
     if (!::SetFilePointerEx(file, end, nullptr, FILE_END)) {
-        result = {FetchError::Disk, DiskWords(::GetLastError())};
+        result = DiskFailure(::GetLastError());
         return TryEnd::Fail;
     }
     std::uint64_t done = staged;
@@ -394,11 +415,19 @@ WinHttpPatchFetcher::TryEnd WinHttpPatchFetcher::DownloadOnce(const std::string&
             result = {FetchError::TooLarge, "the server sends more than the listed " + std::to_string(size) + " bytes"};
             return TryEnd::Fail;
         }
+        // A write may take only part of the piece (Wine's does on a disk
+        // that fills up); the rest is written again, so that a full disk
+        // ends with its own error.
         DWORD written = 0;
-        if (!::WriteFile(file, buffer.get(), static_cast<DWORD>(read), &written, nullptr) ||
-            written != static_cast<DWORD>(read)) {
-            result = {FetchError::Disk, DiskWords(::GetLastError())};
-            return TryEnd::Fail;
+        while (written < static_cast<DWORD>(read)) {
+            DWORD wrote = 0;
+            if (!::WriteFile(file, buffer.get() + written, static_cast<DWORD>(read) - written, &wrote, nullptr) ||
+                wrote == 0) {
+                result = DiskFailure(wrote == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT
+                                                                                     : ::GetLastError());
+                return TryEnd::Fail;
+            }
+            written += wrote;
         }
         sha.Update(buffer.get(), written);
         done += written;

@@ -77,6 +77,8 @@ http {
         # A server that answers every range request with the whole file.
         location /norange/ { max_ranges 0; }
         location = /redirect/manifest.json { return 302 file:///etc/hostname; }
+        # A slow line, for a disk that fills up while a download is under way.
+        location /filling/objects/ { limit_rate 1m; }
     }
     server {
         listen 127.0.0.1:$http_port;
@@ -309,6 +311,45 @@ if mount -t tmpfs -o size=$((need + 1024))k tolv-patch-test "$small" 2>/dev/null
     umount "$small" && mounted=
 else
     echo "skipped: the small disk (mounting a tmpfs is not allowed here)"
+fi
+
+# A disk that fills up during the download: the free-space check passes,
+# then another program takes the room once the first bytes are staged. The
+# update stops, says so, and keeps what came; once there is room again the
+# next run goes on from it.
+publish_row filling
+filling=$tmp/filling
+mkdir -p "$filling"
+need=$(du -sk --apparent-size "$game" | cut -f1)
+if mount -t tmpfs -o size=$((need + 9 * 1024))k tolv-patch-filling "$filling" 2>/dev/null; then
+    mounted=$filling
+    cp -a "$game/." "$filling/"
+    set_urls "$filling" "$A/filling/manifest.json"
+    rm -rf "$world/row" && ln -s "$filling" "$world/row"
+    (
+        for _ in $(seq 600); do
+            staged=$(find "$filling/Launcher.patches-staging" -type f -size +256k 2>/dev/null | head -n 1)
+            [[ -n $staged ]] && break
+            sleep 0.05
+        done
+        dd if=/dev/zero of="$filling/filler" bs=1M status=none 2>/dev/null
+    ) &
+    filler=$!
+    update "$filling"
+    wait "$filler"
+    rm -f "$filling/filler"
+    expect_row "disk filled during the download" 1 OLD \
+        "^The disk is full: the update stopped while fetching 'Data/patch-[45]\.MPQ' into $filling; it needs .* free there"
+    part=$(find "$filling/Launcher.patches-staging" -type f -size +0 2>/dev/null | head -n 1)
+    check_that "disk filled during the download: what came is kept" test -n "$part"
+    : >"$tmp/nginx/a.log"; update "$filling"
+    expect_row "disk filled during the download, then room again" 0 NEW "^The update to version 2 is installed\."
+    check_that "disk filled during the download, then room again: resumed with a range" \
+        grep -q "^/filling/objects/$(basename "$part") 206 " "$tmp/nginx/a.log"
+    rm "$world/row"
+    umount "$filling" && mounted=
+else
+    echo "skipped: the disk that fills up (mounting a tmpfs is not allowed here)"
 fi
 
 # kill -9 at each step of the install; the next run finishes it.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -258,14 +259,24 @@ TEST(WinPatchDisk, LinksThatLeadOutsideTheGameFolder)
 // A loopback HTTP server on its own thread: each request (its path and
 // Range header) goes to the test's handler, whose bytes are sent as they
 // stand before the line is closed, so that a handler can cut an answer
-// short, send more than it announced or redirect anywhere.
+// short, send more than it announced or redirect anywhere; or trickle them,
+// or leave the line open and silent.
 class ScriptedServer {
 public:
     struct Request {
         std::string path;
         std::string range;  // the Range header's value, or ""
     };
-    using Handler = std::function<std::string(const Request&)>;
+    // What is sent for one request: `bytes` at once; then `trickle`, 50 bytes
+    // every 100 ms (500 bytes a second); then, when `thenSilent`, nothing
+    // more on a line kept open until the client hangs up.
+    struct Reply {
+        Reply(std::string whole) : bytes(std::move(whole)) {}  // NOLINT: a plain answer converts
+        std::string bytes;
+        std::string trickle;
+        bool thenSilent = false;
+    };
+    using Handler = std::function<Reply(const Request&)>;
 
     explicit ScriptedServer(Handler handler) : handler_(std::move(handler))
     {
@@ -296,6 +307,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
+    // Slow or silent lines the client kept open until the server gave up.
+    int Outwaited() const { return outwaited_; }
 
     static std::string Answer(const std::string& status, const std::string& body, const std::string& headers = "")
     {
@@ -330,17 +343,42 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);
             }
-            const std::string reply = handler_(request);
-            for (std::size_t sent = 0; sent < reply.size();) {
-                const int n = ::send(client, reply.data() + sent, static_cast<int>(reply.size() - sent), 0);
-                if (n <= 0) break;
-                sent += static_cast<std::size_t>(n);
+            const Reply reply = handler_(request);
+            bool open = Send(client, reply.bytes);
+            for (std::size_t at = 0; open && at < reply.trickle.size(); at += 50) {
+                // A client still reading after 8 s of it has no stall rule.
+                if (at == 80 * 50) {
+                    ++outwaited_;
+                    open = false;
+                    break;
+                }
+                ::Sleep(100);
+                open = Send(client, reply.trickle.substr(at, 50));
+            }
+            // Silent until the client gives up; after 8 s the server does,
+            // and counts it: a fetcher that waits that long has no stall rule.
+            const DWORD patience = 8000;
+            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+            while (open && reply.thenSilent) {
+                if (::recv(client, buffer, sizeof buffer, 0) > 0) continue;
+                if (::WSAGetLastError() == WSAETIMEDOUT) ++outwaited_;
+                open = false;
             }
             // The end of the answer, whatever the client still has open
             // (WinHTTP keeps a line it stopped reading).
             ::shutdown(client, SD_SEND);
             ::closesocket(client);
         }
+    }
+
+    static bool Send(SOCKET client, const std::string& bytes)
+    {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const int n = ::send(client, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
     }
 
     Handler handler_;
@@ -350,6 +388,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<Request> requests_;
+    std::atomic<int> outwaited_{0};
 };
 
 // A file of the given size that differs at every offset.
@@ -509,6 +548,86 @@ TEST(WinHttpPatchFetcher, DownloadFailures)
         EXPECT_TRUE(sha256.empty());
         EXPECT_LE(TempFolder::Read(game / "f").size(), file.size()) << "never more than the listed size";
     }
+}
+
+// A transfer below the stall rate for the whole stall window (here 1 s) is
+// given up and tried again after a pause, from where it stopped; a server
+// that never gets further is given up after the bounded tries.
+TEST(WinHttpPatchFetcher, AStalledTransferIsResumedAndAServerThatStaysSilentIsGivenUp)
+{
+    const std::string file = Content(200 * 1024);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.size()) + "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string first;     // sent at once
+        std::string trickle;   // then sent slowly
+        int stalledAnswers;    // answers given so; the others are ranged
+        FetchError error;
+    } cases[] = {
+        {"a part, then silent", head + file.substr(0, 800), "", 1, FetchError::None},
+        {"a trickle below the stall rate", head, file.substr(0, 20000), 1, FetchError::None},
+        {"silent for good", head, "", 1000, FetchError::Unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> answers{0};
+        ScriptedServer server([&](const ScriptedServer::Request& request) -> ScriptedServer::Reply {
+            if (answers++ < c.stalledAnswers) {
+                ScriptedServer::Reply reply(c.first);
+                reply.trickle = c.trickle;
+                reply.thenSilent = true;
+                return reply;
+            }
+            if (request.range.empty()) return ScriptedServer::Answer("200 OK", file);
+            const std::size_t from = std::stoul(request.range.substr(6));
+            return ScriptedServer::Answer("206 Partial Content", file.substr(from),
+                                          "Content-Range: bytes " + std::to_string(from) + "-" +
+                                              std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) +
+                                              "\r\n");
+        });
+        TempFolder game;
+        WinHttpPatchFetcher::Patience patience;
+        patience.stallBytesPerSecond = 1024;
+        patience.stallSeconds = 1;
+        patience.triesWithoutProgress = 3;
+        patience.firstWaitMs = 50;
+        patience.longestWaitMs = 200;
+        WinHttpPatchFetcher fetcher(game.Path(), patience);
+        std::string sha256;
+        const auto result = fetcher.Download(server.Address("/objects/f"), "f", file.size(), nullptr, sha256);
+        const auto requests = server.Requests();
+        EXPECT_EQ(result.error, c.error) << result.detail;
+        EXPECT_EQ(server.Outwaited(), 0) << "the fetcher gave up each stalled line itself";
+        if (c.error == FetchError::None) {
+            EXPECT_EQ(sha256, Sha256Of(file));
+            EXPECT_EQ(Sha256Of(TempFolder::Read(game / "f")), Sha256Of(file));
+            ASSERT_EQ(requests.size(), 2u) << "the stalled try is given up once, then resumed";
+            ASSERT_EQ(requests[1].range.rfind("bytes=", 0), 0u) << requests[1].range;
+            EXPECT_GT(std::stoul(requests[1].range.substr(6)), 0u) << "what came before the stall is kept";
+        } else {
+            EXPECT_EQ(requests.size(), 3u) << "bounded tries";
+            EXPECT_NE(result.detail.find("3 tries in a row got no further"), std::string::npos) << result.detail;
+            EXPECT_TRUE(sha256.empty());
+        }
+    }
+}
+
+// The disk filling up under a download is told apart from other failures of
+// the disk, so that the player learns where room is missing.
+TEST(WinHttpPatchFetcher, ADiskThatFillsUpIsToldApart)
+{
+    const char* folder = std::getenv("TOLV_FULL_DISK_FIXTURE");
+    if (!folder) GTEST_SKIP() << "no TOLV_FULL_DISK_FIXTURE (a small disk run-unit-tests.sh mounts as root)";
+    const std::string file = Content(400 * 1024);
+    ScriptedServer server([&](const ScriptedServer::Request&) { return ScriptedServer::Answer("200 OK", file); });
+    WinHttpPatchFetcher fetcher(folder, Quick());
+    std::string sha256;
+    const auto result = fetcher.Download(server.Address("/objects/f"), "f", file.size(), nullptr, sha256);
+    EXPECT_EQ(result.error, FetchError::DiskFull) << result.detail;
+    EXPECT_FALSE(result.detail.empty());
+    EXPECT_TRUE(sha256.empty());
+    EXPECT_EQ(server.Requests().size(), 1u) << "a full disk is not tried again";
+    ::DeleteFileW(TempFolder::Wide(std::string(folder) + "\\f").c_str());
 }
 
 }  // namespace

@@ -30,6 +30,16 @@ minisign -S -q -s "$keys/other.key" -t "windows test" -m "$signed/manifest.json"
 TOLV_SIGNED_FIXTURE="Z:$(printf '%s' "$signed" | tr / '\\')"
 export TOLV_SIGNED_FIXTURE
 
+# A disk with no room for a download: a small tmpfs, where mounting one is
+# allowed (as root).
+full_disk=$wine_session_dir/full-disk
+mkdir -p "$full_disk"
+if mount -t tmpfs -o size=128k tolv-full-disk "$full_disk" 2>/dev/null; then
+    trap 'umount "$full_disk"; wine_session_end' EXIT
+    TOLV_FULL_DISK_FIXTURE="Z:$(printf '%s' "$full_disk" | tr / '\\')"
+    export TOLV_FULL_DISK_FIXTURE
+fi
+
 cd "$build_dir/tests/windows"
 status=0
 wine_run 300 ./WinPlatformTests.exe --gtest_brief=1 || status=1

@@ -75,7 +75,7 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
-    // Silent lines the client kept open until the server gave up.
+    // Slow or silent lines the client kept open until the server gave up.
     int Outwaited() const { return outwaited_; }
 
 private:
@@ -103,6 +103,12 @@ private:
             const Reply reply = handler_(request);
             bool open = Send(connection, reply.bytes);
             for (std::size_t at = 0; open && at < reply.trickle.size(); at += 50) {
+                // A client still reading after 8 s of it has no stall rule.
+                if (at == 80 * 50) {
+                    ++outwaited_;
+                    open = false;
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 open = Send(connection, reply.trickle.substr(at, 50));
             }
@@ -302,7 +308,7 @@ TEST(CurlPatchFetcher, AStalledTransferIsResumedAndAServerThatStaysSilentIsGiven
         {"a trickle below the stall rate",
          [&](int) {
              Reply reply(head);
-             reply.trickle = content.substr(0, 3000);
+             reply.trickle = content.substr(0, 20000);
              reply.thenSilent = true;
              return reply;
          },
