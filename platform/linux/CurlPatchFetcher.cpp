@@ -367,8 +367,7 @@ FetchResult CurlPatchFetcher::Download(const std::string& url, const std::string
     if (staged.offset > size || !HashPrefix(fd.Get(), staged.offset, digest.get())) {
         if (!Truncate(staged)) return DiskFailure(errno, path);
     }
-    if (lseek(fd.Get(), static_cast<off_t>(staged.offset), SEEK_SET) < 0)
-        return DiskFailure(errno, path);
+    if (lseek(fd.Get(), static_cast<off_t>(staged.offset), SEEK_SET) < 0) return DiskFailure(errno, path);
     if (staged.offset > 0 && progress) progress(staged.offset);
 
     FetchResult result;

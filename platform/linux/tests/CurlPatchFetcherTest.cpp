@@ -294,7 +294,7 @@ TEST(CurlPatchFetcher, AStalledTransferIsResumedAndAServerThatStaysSilentIsGiven
     struct StallCase {
         const char* name;
         std::function<Reply(int answer)> first;  // the answers before the line comes back
-        int stalledAnswers;                       // how many of them; the others are ranged
+        int stalledAnswers;                      // how many of them; the others are ranged
         FetchError error;
     };
     const StallCase cases[] = {
