@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The realm's status at the right end of the strip, on the real launcher
+# under a virtual display, one launcher run per case:
+#
+# - a listening port on 127.0.0.1: a green mark and "Realm online (N ms)",
+#   after a connection that the listener saw, opened and closed;
+# - a port just closed: the problem-coloured mark, "Realm unreachable";
+# - a black hole (198.51.100.0/24 routed into the loopback of the script's
+#   own network namespace, which drops what it is sent): nothing while the
+#   first check runs, the window answering the pointer all the while (Play
+#   shows its hover look), then "Realm unreachable" at the 3 s limit;
+# - RealmStatus=0: no check, no mark, the strip's artwork as it is.
+# Screenshots of each case are kept in SHOTS_DIR, to be looked at.
+#
+# Usage: realm_status.sh LAUNCHER WOW_EXE SHOTS_DIR
+# E2E_LAYOUT names the form's layout file (ui/MainFormLayout.txt).
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/own_network.sh"
+source "$here/lib.sh"
+launcher=${1:?launcher program}
+wow=${2:?game executable}
+shots=${3:?folder for the screenshots}
+mkdir -p "$shots" || e2e_fail "cannot make $shots"
+
+e2e_init
+e2e_start_x
+e2e_start_wm
+
+# The listener: accepts and closes, and counts the connections it saw.
+accepted="$E2E_TMP/accepted"
+e2e_spawn python3 -c '
+import socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1] + ".port", "w").write(str(s.getsockname()[1]))
+while True:
+    c, _ = s.accept(); c.close()
+    open(sys.argv[1], "a").write("accepted\n")
+' "$accepted"
+listening=$(e2e_poll 10 "the listener" cat "$accepted.port") || e2e_fail "the listener did not start"
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+closed=$(free_port)
+news_closed=$(free_port)
+
+read -r sx sy sw sh < <(e2e_layout stripUpdate)
+read -r px py pw ph < <(e2e_layout btnPlay)
+
+# Which mark stands at the strip's right end of a window picture: online
+# (#7ACF6A), unreachable (#E08A6A) or none.
+mark_in() {
+    local crop="200x$sh+$((sx + sw - 200))+$sy"
+    local green red
+    green=$(convert "$1" -crop "$crop" +repage -fx 'abs(r-0.478)<0.06 && abs(g-0.812)<0.06 && abs(b-0.416)<0.06' \
+        -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    red=$(convert "$1" -crop "$crop" +repage -fx 'abs(r-0.878)<0.06 && abs(g-0.541)<0.06 && abs(b-0.416)<0.06' \
+        -format '%[fx:mean*w*h]' info: 2>/dev/null)
+    if ((${green%.*} >= 20)); then echo online
+    elif ((${red%.*} >= 20)); then echo unreachable
+    else echo none; fi
+}
+shot() { import -window "$wid" "$1" 2>/dev/null; }
+wait_mark() {  # wait_mark MARK TIMEOUT
+    local deadline=$((SECONDS + $2))
+    while :; do
+        shot "$E2E_TMP/poll.png"
+        [[ $(mark_in "$E2E_TMP/poll.png") == "$1" ]] && return 0
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# One launcher run with these options; sets $pid and $wid, and returns once
+# the window's first frame is on the screen.
+run=0
+start() {  # start OPTION_LINES...
+    run=$((run + 1))
+    local dir="$E2E_TMP/game-$run" home="$E2E_TMP/home-$run"
+    mkdir -p "$dir/Data/enGB" "$home"
+    cp "$launcher" "$dir/Launcher"
+    cp "$wow" "$dir/Wow.exe"
+    printf '[Options]\nLauncherURL=http://127.0.0.1:%s/\n' "$news_closed" >"$dir/Launcher.ini"
+    printf '%s\n' "$@" >>"$dir/Launcher.ini"
+    journal="$E2E_TMP/journal-$run"
+    : >"$journal"
+    e2e_spawn env -C "$dir" HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
+        XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+        TOLVENDRIK_TEST_JOURNAL="$journal" "$dir/Launcher"
+    pid=$E2E_LAST_PID
+    wid=$(e2e_wait_window_pid "$pid" 20) || e2e_fail "no window (run $run)"
+    e2e_wait_journal "$journal" '^painted$' 20 || e2e_fail "the window was not painted (run $run)"
+}
+
+# --- A listening port ---------------------------------------------------------
+start "RealmListURL=127.0.0.1:$listening"
+if wait_mark online 10; then check "listening port: the strip says online" yes yes
+else check "listening port: the strip says online" no yes; fi
+shot "$shots/realm-online.png"
+check "listening port: the launcher connected" "$(e2e_poll 5 "a connection" cat "$accepted" | head -n1)" accepted
+check "listening port: the window runs on" "$(e2e_alive "$pid")" yes
+e2e_stop "$pid"
+
+# --- A closed port ------------------------------------------------------------
+start "RealmListURL=127.0.0.1:$closed"
+if wait_mark unreachable 10; then check "closed port: the strip says unreachable" yes yes
+else check "closed port: the strip says unreachable" no yes; fi
+shot "$shots/realm-closed.png"
+e2e_stop "$pid"
+
+# --- A black hole -------------------------------------------------------------
+# Only in a network namespace of the script's own (own_network.sh), whose
+# routes are its own to change.
+if [[ $(readlink /proc/self/ns/net) != "$(readlink /proc/1/ns/net)" ]] &&
+    ip route add 198.51.100.0/24 dev lo 2>/dev/null; then
+    start "RealmListURL=198.51.100.7"
+    painted_at=$(date +%s.%N)
+    # While the check waits on the network the window answers the pointer:
+    # Play takes its hover look.
+    import -window "$wid" -crop "${pw}x${ph}+$px+$py" +repage "$E2E_TMP/play-before.ppm"
+    xdotool mousemove --window "$wid" $((px + pw / 2)) $((py + ph / 2))
+    hovered=no
+    for _ in $(seq 1 40); do
+        import -window "$wid" -crop "${pw}x${ph}+$px+$py" +repage "$E2E_TMP/play-now.ppm"
+        if [[ $(compare -metric AE "$E2E_TMP/play-before.ppm" "$E2E_TMP/play-now.ppm" null: 2>&1 | cut -d' ' -f1) != 0 ]]; then
+            hovered=yes
+            break
+        fi
+        sleep 0.05
+    done
+    shot "$shots/realm-checking.png"
+    check "black hole: nothing shows while the first check runs" "$(mark_in "$shots/realm-checking.png")" none
+    check "black hole: the window answers the pointer during the check" "$hovered" yes
+    if wait_mark unreachable 8; then check "black hole: the strip says unreachable" yes yes
+    else check "black hole: the strip says unreachable" no yes; fi
+    took=$(awk -v a="$painted_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+    echo "black hole: unreachable shown ${took} s after the first frame"
+    check_that "black hole: unreachable after the 3 s limit, not much later (${took} s)" \
+        awk -v t="$took" 'BEGIN { exit !(t >= 2.5 && t <= 4.5) }'
+    shot "$shots/realm-black-hole.png"
+    e2e_stop "$pid"
+else
+    echo "black hole: skipped, no network namespace of the script's own to route it in (run as root with unshare)"
+fi
+
+# --- Switched off -------------------------------------------------------------
+before=$(wc -l <"$accepted")
+start "RealmListURL=127.0.0.1:$listening" "RealmStatus=0"
+# The other runs showed their mark within a second; give this one three.
+wait_mark online 3
+shot "$shots/realm-off.png"
+check "RealmStatus=0: no mark" "$(mark_in "$shots/realm-off.png")" none
+check "RealmStatus=0: no connection" "$(wc -l <"$accepted")" "$before"
+e2e_stop "$pid"
+
+e2e_summary
