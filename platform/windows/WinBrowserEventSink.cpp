@@ -190,7 +190,9 @@ void WinBrowserEventSink::NavigateErrorEvent(DISPPARAMS& parameters)
     VARIANT* status = Argument(parameters, 1);
     if (status != nullptr && status->vt == (VT_BYREF | VT_VARIANT) && status->pvarVal != nullptr)
         status = status->pvarVal;
-    const long code = status != nullptr && status->vt == VT_I4 ? status->lVal : 0;
+    long code = 0;
+    if (status != nullptr && status->vt == VT_I4) code = status->lVal;
+    if (status != nullptr && status->vt == (VT_BYREF | VT_I4) && status->plVal != nullptr) code = *status->plVal;
     if (code >= 100 && code <= 599) return;
     SetCancel(Argument(parameters, 0));
     topNavigationFailed_ = true;

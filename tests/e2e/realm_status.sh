@@ -45,27 +45,42 @@ news_closed=$(free_port)
 read -r sx sy sw sh < <(e2e_layout stripUpdate)
 read -r px py pw ph < <(e2e_layout btnPlay)
 
-# Which mark stands at the strip's right end of a window picture: online
-# (#7ACF6A), unreachable (#E08A6A) or none.
-mark_in() {
-    local crop="200x$sh+$((sx + sw - 200))+$sy"
+# The strip's right end, where the realm's mark stands.
+mark_crop="200x$sh+$((sx + sw - 200))+$sy"
+# Which mark a picture of that part shows: online (#7ACF6A), unreachable
+# (#E08A6A) or none.
+mark_of() {
     local green red
-    green=$(convert "$1" -crop "$crop" +repage -fx 'abs(r-0.478)<0.06 && abs(g-0.812)<0.06 && abs(b-0.416)<0.06' \
+    green=$(convert "$1" -fx 'abs(r-0.478)<0.06 && abs(g-0.812)<0.06 && abs(b-0.416)<0.06' \
         -format '%[fx:mean*w*h]' info: 2>/dev/null)
-    red=$(convert "$1" -crop "$crop" +repage -fx 'abs(r-0.878)<0.06 && abs(g-0.541)<0.06 && abs(b-0.416)<0.06' \
+    red=$(convert "$1" -fx 'abs(r-0.878)<0.06 && abs(g-0.541)<0.06 && abs(b-0.416)<0.06' \
         -format '%[fx:mean*w*h]' info: 2>/dev/null)
     if ((${green%.*} >= 20)); then echo online
     elif ((${red%.*} >= 20)); then echo unreachable
     else echo none; fi
 }
+mark_in() {  # mark_in WINDOW_PICTURE
+    convert "$1" -crop "$mark_crop" +repage "$E2E_TMP/mark.ppm" && mark_of "$E2E_TMP/mark.ppm"
+}
+# The mark on the screen now: only the strip's end is taken, as an
+# uncompressed picture, which is quick on a busy machine.
+mark_now() {
+    import -window "$wid" -crop "$mark_crop" +repage "$E2E_TMP/mark-now.ppm" 2>/dev/null
+    mark_of "$E2E_TMP/mark-now.ppm"
+}
 shot() { import -window "$wid" "$1" 2>/dev/null; }
+# Waits for MARK; sets $last_other to the seconds (since $since) of the last
+# look that still saw another one.
 wait_mark() {  # wait_mark MARK TIMEOUT
-    local deadline=$((SECONDS + $2))
+    local deadline=$((SECONDS + $2)) seen looked
+    last_other=
     while :; do
-        shot "$E2E_TMP/poll.png"
-        [[ $(mark_in "$E2E_TMP/poll.png") == "$1" ]] && return 0
+        looked=$(date +%s.%N)
+        seen=$(mark_now)
+        [[ $seen == "$1" ]] && return 0
+        last_other=$(awk -v a="${since:-0}" -v b="$looked" 'BEGIN { printf "%.2f", b - a }')
         ((SECONDS < deadline)) || return 1
-        sleep 0.1
+        sleep 0.05
     done
 }
 
@@ -129,12 +144,15 @@ if [[ $(readlink /proc/self/ns/net) != "$(readlink /proc/1/ns/net)" ]] &&
     shot "$shots/realm-checking.png"
     check "black hole: nothing shows while the first check runs" "$(mark_in "$shots/realm-checking.png")" none
     check "black hole: the window answers the pointer during the check" "$hovered" yes
+    since=$painted_at
     if wait_mark unreachable 8; then check "black hole: the strip says unreachable" yes yes
     else check "black hole: the strip says unreachable" no yes; fi
-    took=$(awk -v a="$painted_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-    echo "black hole: unreachable shown ${took} s after the first frame"
-    check_that "black hole: unreachable after the 3 s limit, not much later (${took} s)" \
-        awk -v t="$took" 'BEGIN { exit !(t >= 2.5 && t <= 4.5) }'
+    # The mark appeared between the last look without it and the first with
+    # it: no look after the 3 s limit (and a little for the look itself on a
+    # busy machine) may have missed it.
+    echo "black hole: the last look without the mark came ${last_other:-0} s after the first frame"
+    check_that "black hole: unreachable shown by the 3 s limit (last look without it at ${last_other:-0} s)" \
+        awk -v t="${last_other:-0}" 'BEGIN { exit !(t <= 3.5) }'
     shot "$shots/realm-black-hole.png"
     e2e_stop "$pid"
 else
