@@ -136,7 +136,9 @@ if [[ $(readlink /proc/self/ns/net) != "$(readlink /proc/1/ns/net)" ]] &&
     for _ in $(seq 1 40); do
         import -window "$wid" -crop "${pw}x${ph}+$px+$py" +repage "$E2E_TMP/play-now.ppm"
         if [[ $(compare -metric AE "$E2E_TMP/play-before.ppm" "$E2E_TMP/play-now.ppm" null: 2>&1 | cut -d' ' -f1) != 0 ]]; then
-            hovered=yes
+            # Only an answer while the check still waits counts: a window
+            # held by the check would answer once it is over, mark and all.
+            [[ $(mark_now) == none ]] && hovered=yes || hovered="only after the check"
             break
         fi
         sleep 0.05
