@@ -96,14 +96,14 @@ void RealmStatusCheck::CheckNow()
 {
     if (checking_) return;
     checking_ = true;
-    windowSystem_.StartWorker([link = link_, connector = connector_, address = address_,
-                               &windowSystem = windowSystem_] {
-        const platform::TcpProbeResult result = connector(address.host, address.port, kTimeoutMilliseconds);
-        if (!link->open) return;
-        windowSystem.RunOnGuiThread([link, result] {
-            if (link->owner) link->owner->Finished(result);
+    windowSystem_.StartWorker(
+        [link = link_, connector = connector_, address = address_, &windowSystem = windowSystem_] {
+            const platform::TcpProbeResult result = connector(address.host, address.port, kTimeoutMilliseconds);
+            if (!link->open) return;
+            windowSystem.RunOnGuiThread([link, result] {
+                if (link->owner) link->owner->Finished(result);
+            });
         });
-    });
 }
 
 void RealmStatusCheck::Finished(const platform::TcpProbeResult& result)

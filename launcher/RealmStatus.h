@@ -53,8 +53,8 @@ public:
 };
 
 // Blocking, on the worker: platform::ProbeTcpConnection, or a test's own.
-using RealmConnector = std::function<platform::TcpProbeResult(const std::string& host, unsigned port,
-                                                              int timeoutMilliseconds)>;
+using RealmConnector =
+    std::function<platform::TcpProbeResult(const std::string& host, unsigned port, int timeoutMilliseconds)>;
 
 // The system's connector, set by the program's entry; empty (no check at
 // all) in a program that sets none.

@@ -103,8 +103,7 @@ int TUpdateStrip::PaintRealm()
     canvas.TextOut(textLeft, middle - canvas.TextHeight(line) / 2, line);
 
     // The mark: a small disc, drawn by hand (the canvas has no ellipse).
-    const forms::TColor mark =
-        realm_.kind == launcher::RealmStatus::Kind::Online ? kRealmOnlineColor : kProblemColor;
+    const forms::TColor mark = realm_.kind == launcher::RealmStatus::Kind::Online ? kRealmOnlineColor : kProblemColor;
     const int left = textLeft - kMarkGap - kRealmMarkSize;
     const int top = middle - kRealmMarkSize / 2;
     const double radius = kRealmMarkSize / 2.0;

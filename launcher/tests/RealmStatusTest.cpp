@@ -37,8 +37,8 @@ TEST(RealmAddressTest, HostAndPortAsTheClientReadsTheRealmList)
 
 TEST(RealmAddressTest, NothingToCheckWithoutAHostOrWithABadPort)
 {
-    for (const char* value : {"", "   ", ":3724", "h:", "h:0", "h:65536", "h:37a4", "h:123456", "[::1", "[::1]x",
-                              "[]:3724", "http://"})
+    for (const char* value :
+         {"", "   ", ":3724", "h:", "h:0", "h:65536", "h:37a4", "h:123456", "[::1", "[::1]x", "[]:3724", "http://"})
         EXPECT_FALSE(RealmAddressOf(value)) << '"' << value << '"';
 }
 
@@ -112,9 +112,8 @@ TEST_F(RealmStatusCheckTest, ChecksAgainOnceAMinuteAndShowsEachChange)
     FinishCheck();
 
     EXPECT_EQ(asked.size(), 4u);
-    const std::vector<RealmStatus> expected{{RealmStatus::Kind::Online, 17},
-                                            {RealmStatus::Kind::Unreachable, 0},
-                                            {RealmStatus::Kind::Online, 30}};
+    const std::vector<RealmStatus> expected{
+        {RealmStatus::Kind::Online, 17}, {RealmStatus::Kind::Unreachable, 0}, {RealmStatus::Kind::Online, 30}};
     EXPECT_EQ(shown, expected) << "the same answer twice repaints nothing";
 }
 

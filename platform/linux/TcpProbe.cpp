@@ -27,8 +27,8 @@ int MillisecondsSince(Clock::time_point start)
 // most `limit` milliseconds. True when the server accepted.
 bool ConnectWithin(const addrinfo& address, int limit)
 {
-    linux_os::UniqueFd socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                       address.ai_protocol));
+    linux_os::UniqueFd socket(
+        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
     if (!socket.Valid()) return false;
     if (::connect(socket.Get(), address.ai_addr, address.ai_addrlen) == 0) return true;
     if (errno != EINPROGRESS) return false;

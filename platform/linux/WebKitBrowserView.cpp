@@ -244,8 +244,8 @@ gboolean WebKitBrowserView::LoadFailed(WebKitWebView*, WebKitLoadEvent, const gc
 {
     if (error == nullptr) return TRUE;
     const gchar* domain = g_quark_to_string(error->domain);
-    const bool cancelled =
-        g_strcmp0(domain, "WebKitNetworkError") == 0 && error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
+    const bool cancelled = g_strcmp0(domain, "WebKitNetworkError") == 0 &&
+                           error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
     if (cancelled || g_strcmp0(domain, "WebKitPolicyError") == 0) return TRUE;
     auto* browser = static_cast<WebKitBrowserView*>(self);
     browser->SetShown(false);

@@ -3,9 +3,8 @@
 // window. The control is shown once its first document has completed: until
 // then the panel keeps the empty panel's dark colour, as on Linux, where the
 // control would show white. A page that cannot be reached hides the panel
-// with the control, and the window's surface (the launcher's note) shows. When the control cannot be had, the view stays
-// empty and every request to it does nothing: the launcher runs on without
-// its news.
+// with the control, and the window's surface (the launcher's note) shows. When the control cannot be had, the view
+// stays empty and every request to it does nothing: the launcher runs on without its news.
 #pragma once
 
 #include <windows.h>
