@@ -347,14 +347,17 @@ for url in "${unreachable[@]}"; do
     # The panel is dark from the window's first paint; the browser view is
     # made after it and starts to load, and these addresses fail at once:
     # the view steps aside and the window's note shows in the panel's middle.
-    if wait_note 20; then
-        check "$url: the panel shows the note" yes yes
-    else
-        check "$url: the panel shows the note" no yes
+    # (The host of the view alone has no note of its own to show.)
+    if [[ $mode == launcher ]]; then
+        if wait_note 20; then
+            check "$url: the panel shows the note" yes yes
+        else
+            check "$url: the panel shows the note" no yes
+        fi
+        shot "$E2E_TMP/unreachable.png"
+        check "$url: around the note the panel is dark" \
+            "$(panel_pixel "$E2E_TMP/unreachable.png" 400 120 | is_dark)" dark
     fi
-    shot "$E2E_TMP/unreachable.png"
-    check "$url: around the note the panel is dark" \
-        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 120 | is_dark)" dark
     check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
     if [[ $mode == launcher ]]; then
         # Play ends the launcher.
