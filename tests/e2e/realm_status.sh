@@ -164,8 +164,16 @@ fi
 # --- Switched off -------------------------------------------------------------
 before=$(wc -l <"$accepted")
 start "RealmListURL=127.0.0.1:$listening" "RealmStatus=0"
-# The other runs showed their mark within a second; give this one three.
-wait_mark online 3
+# The news panel's note comes once the browser engine has started and the
+# page has failed, well after the first frame, when a check would have
+# started and, on loopback, ended: by then a mark would show.
+read -r bx by _ _ < <(e2e_layout WebBrowser)
+note_shows() {
+    import -window "$wid" -crop "300x24+$((bx + 250))+$((by + 228))" +repage "$E2E_TMP/note.ppm" 2>/dev/null &&
+        convert "$E2E_TMP/note.ppm" -fx 'r > 0.8 && g > 0.7 && b > 0.5 && b < 0.75 ? 1 : 0' \
+            -format '%[fx:maxima > 0 ? 1 : 0]' info: 2>/dev/null | grep -q 1
+}
+check_that "RealmStatus=0: the news panel's note shows (the window is well past its start)" e2e_wait 20 "the note" note_shows
 shot "$shots/realm-off.png"
 check "RealmStatus=0: no mark" "$(mark_in "$shots/realm-off.png")" none
 check "RealmStatus=0: no connection" "$(wc -l <"$accepted")" "$before"
