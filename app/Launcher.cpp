@@ -11,9 +11,11 @@
 
 #include "forms/Application.h"
 #include "launcher/LauncherState.h"
+#include "launcher/RealmStatus.h"
 #include "launcher/Settings.h"
 #include "launcher/StartupSequence.h"
 #include "platform/Platform.h"
+#include "platform/TcpProbe.h"
 #include "platform/WindowSystem.h"
 #if TOLV_TEST_JOURNAL
 #include "platform/common/JournalingWindowSystem.h"
@@ -191,6 +193,7 @@ int main(int argc, char** argv)
 #if TOLV_PATCH_UPDATES
     launcher::MakeUpdateRunner = app::MakeWindowPatchUpdate;
 #endif
+    launcher::SystemRealmConnector = platform::ProbeTcpConnection;
     auto windowSystem = platform::CreateSystemWindowSystem();
 #if TOLV_TEST_JOURNAL
     // Test builds tell the end-to-end tests what the window system did.

@@ -3,8 +3,11 @@
 #include <exception>
 
 #include "forms/Application.h"
+#include "forms/Canvas.h"
 #include "forms/ClassRegistry.h"
 #include "forms/Form.h"
+#include "forms/Surface.h"
+#include "platform/common/EmptyPanelColour.h"
 
 namespace forms {
 
@@ -77,16 +80,59 @@ bool TWebBrowser::BrowserBeforeNavigate(const std::string& url, bool userGesture
     return cancel;
 }
 
-void TWebBrowser::BrowserUserInput()
+namespace {
+
+// A handler's failure is reported like any handler's; it must not cross the
+// system's event dispatch.
+void RunHandler(const TNotifyEvent& handler, TObject* sender)
 {
-    if (!OnUserInput) return;
+    if (!handler) return;
     try {
-        OnUserInput(this);
+        handler(sender);
     } catch (const std::exception& error) {
         if (Application != nullptr) Application->ShowException(error);
     } catch (...) {
         if (Application != nullptr) Application->ShowException(Exception("Unknown exception"));
     }
+}
+
+}  // namespace
+
+void TWebBrowser::BrowserUserInput() { RunHandler(OnUserInput, this); }
+
+void TWebBrowser::BrowserPageLoaded() { SetPageFailed(false); }
+
+void TWebBrowser::BrowserPageFailed()
+{
+    SetPageFailed(true);
+    RunHandler(OnPageFailed, this);
+}
+
+void TWebBrowser::SetPageFailed(bool failed)
+{
+    if (failed == pageFailed_) return;
+    pageFailed_ = failed;
+    Invalidate();
+}
+
+// The empty panel's colour, where the view has not covered it yet or has
+// stepped aside, and the note when the page could not be reached: centred,
+// in the control's font, as the window's own texts are drawn.
+void TWebBrowser::PaintWindow(TSurface& surface, TPoint origin, const TRect& area)
+{
+    const TRect mine = IntersectRects(area, Bounds(origin.x, origin.y, Width(), Height()));
+    if (mine.Empty()) return;
+    const platform::PanelColour empty = platform::kEmptyPanelColour;
+    surface.Fill(mine, 0xFF000000u | static_cast<std::uint32_t>(empty.red) << 16 |
+                           static_cast<std::uint32_t>(empty.green) << 8 | static_cast<std::uint32_t>(empty.blue));
+    if (!pageFailed_) return;
+    TCanvas canvas;
+    canvas.Bind(&surface, origin, mine);
+    canvas.Font() = Font();
+    canvas.Brush().SetStyle(bsClear);
+    const int x = (Width() - canvas.TextWidth(kPageFailedNote)) / 2;
+    const int y = (Height() - canvas.TextHeight(kPageFailedNote)) / 2;
+    canvas.TextOut(x, y, kPageFailedNote);
 }
 
 void RegisterWebBrowser(TClassRegistry& registry)

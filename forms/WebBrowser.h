@@ -6,6 +6,10 @@
 // is visible on its form. A navigate request asks for it at once, as the
 // system's browser control needs its window to navigate; without a form the
 // request waits for the view.
+//
+// Its place on the form's surface, under the view, is the empty panel's dark
+// colour; when the page cannot be reached the view steps aside and a short
+// note in the control's font shows there, until a page loads.
 #pragma once
 
 #include <functional>
@@ -40,6 +44,13 @@ public:
     TWebBrowserBeforeNavigate2 OnBeforeNavigate2;
     // A mouse button or key went down in the browser.
     TNotifyEvent OnUserInput;
+    // The browser's own page could not be reached, and the note shows.
+    TNotifyEvent OnPageFailed;
+
+    // What the control shows where its page could not be reached.
+    static constexpr const char* kPageFailedNote = "News could not be loaded.";
+    // Whether the note shows: from a failed page until the next one loads.
+    bool PageFailed() const { return pageFailed_; }
 
     // During OnBeforeNavigate2: whether the navigation follows a user's click
     // or key in the browser. (The system's event has no place for it.)
@@ -56,16 +67,21 @@ protected:
     void CreateWnd() override;
     void DestroyWnd() override;
     void VisibleChanged() override;
+    void PaintWindow(TSurface& surface, TPoint origin, const TRect& area) override;
 
 private:
     void CreateView();
     bool BrowserBeforeNavigate(const std::string& url, bool userGesture) override;
     void BrowserUserInput() override;
+    void BrowserPageLoaded() override;
+    void BrowserPageFailed() override;
+    void SetPageFailed(bool failed);
 
     std::unique_ptr<platform::BrowserView> view_;
     std::string waitingURL_;
     bool navigationWaiting_ = false;
     bool navigationUserGesture_ = false;
+    bool pageFailed_ = false;
 };
 
 // Makes TWebBrowser known to stored form descriptions: its bounds and

@@ -25,6 +25,9 @@ struct LauncherState {
     // The server's patch list: its address on each mirror, tried in order, and the minisign public key that signs it; the update runs only with both.
     std::vector<std::string> PatchManifestURLs;
     std::string PatchPublicKey;
+    // Whether the strip says if the realm list host answers ([Options]
+    // RealmStatus; on unless "0").
+    bool RealmStatus = true;
 };
 
 // The one launcher state of the program.

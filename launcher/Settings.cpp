@@ -85,6 +85,14 @@ bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& 
     return os.ReadProfileString(kSection, "BrowserEmulation", "", path) != "0";
 }
 
+bool ReadRealmStatus(const std::string& launcherFolder, const std::string& programFileName)
+{
+    auto& os = platform::Current();
+    const std::string path = SettingsFilePath(launcherFolder, programFileName);
+    if (!IsSettingsFile(os, path)) return true;
+    return os.ReadProfileString(kSection, "RealmStatus", "", path) != "0";
+}
+
 PatchSettings ReadPatchSettings(const std::string& launcherFolder, const std::string& programFileName)
 {
     auto& os = platform::Current();

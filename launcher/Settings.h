@@ -44,6 +44,11 @@ bool ReadBrowserCompositing(const std::string& launcherFolder, const std::string
 // mode for its own program (Windows; other systems have only one).
 bool ReadBrowserEmulation(const std::string& launcherFolder, const std::string& programFileName);
 
+// The key "RealmStatus" of the section "Options": "0" keeps the launcher
+// from checking whether the realm list host answers; anything else, or no
+// settings file, lets it check.
+bool ReadRealmStatus(const std::string& launcherFolder, const std::string& programFileName);
+
 // The section "Patches": the server's patch list. "ManifestURL" holds its
 // address on each mirror, separated by blanks, tried in order; "PublicKey"
 // the admin's minisign public key (the "RW..." line). A missing or empty

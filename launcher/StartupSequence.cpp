@@ -76,6 +76,7 @@ void RunStartupSequence(StartupWindow& window)
     const PatchSettings patches = ReadPatchSettings(launcherFolder, programFileName);
     State.PatchManifestURLs = patches.manifestUrls;
     State.PatchPublicKey = patches.publicKey;
+    State.RealmStatus = ReadRealmStatus(launcherFolder, programFileName);
     // One copy of a brand runs at a time, so the brand's id names its folder.
     State.GameLaunch.stateFolderName = brand::kApplicationId;
     State.SettingsFileName = ProgramFileNameOf(SettingsFilePath(launcherFolder, programFileName));

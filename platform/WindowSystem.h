@@ -73,6 +73,13 @@ public:
     // A mouse button or key went down in the view: the start of a user's
     // gesture, which navigations that follow may draw on.
     virtual void BrowserUserInput() = 0;
+    // The view's own page (not a frame's) has loaded, and the view shows it.
+    virtual void BrowserPageLoaded() {}
+    // The view's own page could not be reached (no network, no server, a
+    // refused connection). The view shows no error page of the engine: it
+    // hides until a page loads, and its place on the window shows the
+    // window's surface beneath.
+    virtual void BrowserPageFailed() {}
 };
 
 class BrowserView {

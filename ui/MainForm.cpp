@@ -87,6 +87,7 @@ TfrmMain::TfrmMain(forms::TComponent* AOwner) : forms::TForm(AOwner)
     // The system's control has no such event to store; the panel needs it to
     // tell a user's gesture from a page acting on its own.
     WebBrowser->OnUserInput = [this](forms::TObject*) { news_.UserInput(); };
+    WebBrowser->OnPageFailed = [this](forms::TObject*) { NewsPageFailed(); };
 
     Handle().SetIcon(DecodeIconImages(FindResource("MAINICON.ico")));
 }
@@ -181,7 +182,22 @@ void TfrmMain::btnSupportClick(forms::TObject*)
 void TfrmMain::FormShow(forms::TObject*)
 {
     news_.OnShow(*WebBrowser, launcher::State.LauncherURL);
-    StartUpdate();
+    // Nothing beside the window, not even a thread, competes with it for
+    // its first frame.
+    Handle().WhenFirstPainted([this] {
+        StartUpdate();
+        StartRealmStatus();
+    });
+}
+
+// A player who starts the launcher before the network is up gets the news
+// once it is: the page is asked for again while the note shows.
+void TfrmMain::NewsPageFailed()
+{
+    if (newsRetry_) return;
+    newsRetry_ = platform::CurrentWindowSystem().StartTimer(kNewsRetryMilliseconds, [this] {
+        if (WebBrowser->PageFailed()) news_.OnShow(*WebBrowser, launcher::State.LauncherURL);
+    });
 }
 
 void TfrmMain::WebBrowserBeforeNavigate2(forms::TObject*, forms::TObject*, const forms::OleVariant& URL,
@@ -197,13 +213,23 @@ void TfrmMain::StartUpdate()
 {
     if (launcher::State.PatchManifestURLs.empty() || launcher::State.PatchPublicKey.empty()) return;
     if (!launcher::MakeUpdateRunner) return;
-    // Nothing of the update, not even its thread, competes with the window
-    // for its first frame.
-    Handle().WhenFirstPainted([this] { update_.Start(launcher::MakeUpdateRunner()); });
+    update_.Start(launcher::MakeUpdateRunner());
 }
 
 void TfrmMain::ShowUpdate(const launcher::UpdateStatus& status) { stripUpdate->SetStatus(status); }
 
 void TfrmMain::StartKeptPlay() { PlayNow(); }
+
+// --- The realm's status ------------------------------------------------------
+
+void TfrmMain::StartRealmStatus()
+{
+    if (!launcher::State.RealmStatus) return;
+    const auto address = launcher::RealmAddressOf(launcher::State.RealmListURL);
+    if (!address) return;
+    realm_.Start(*address, launcher::SystemRealmConnector);
+}
+
+void TfrmMain::ShowRealmStatus(const launcher::RealmStatus& status) { stripUpdate->SetRealmStatus(status); }
 
 }  // namespace ui

@@ -182,6 +182,12 @@ object frmMain: TfrmMain
     Width = 800
     Height = 480
     TabOrder = 0
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = $009DCFEB
+    Font.Height = -12
+    Font.Name = 'Tahoma'
+    Font.Style = [fsBold]
+    ParentFont = False
     OnBeforeNavigate2 = WebBrowserBeforeNavigate2
   end
   object VersionInfo: TVersionInfo

@@ -3,6 +3,7 @@
 // are bound to.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "forms/Control.h"
@@ -10,6 +11,7 @@
 #include "forms/WebBrowser.h"
 #include "launcher/Actions.h"
 #include "launcher/PatchUpdate.h"
+#include "launcher/RealmStatus.h"
 #include "launcher/StartupSequence.h"
 #include "ui/NewsPanel.h"
 #include "ui/UpdateStrip.h"
@@ -33,7 +35,8 @@ using components::TVersionInfo;
 class TfrmMain : public forms::TForm,
                  private launcher::StartupWindow,
                  private launcher::PlayWindow,
-                 private launcher::UpdateWindow {
+                 private launcher::UpdateWindow,
+                 private launcher::RealmWindow {
 public:
     explicit TfrmMain(forms::TComponent* AOwner);
 
@@ -73,8 +76,14 @@ public:
     // The news panel's state (whether the next navigation is the launcher's
     // own).
     const NewsPanel& News() const { return news_; }
+    // A launcher page that could not be reached is asked for again this
+    // often, while the panel shows its note.
+    static constexpr unsigned kNewsRetryMilliseconds = 60000;
+
     // The update of the game's patches beside the window.
     const launcher::PatchUpdate& Update() const { return update_; }
+    // Whether the realm answers, checked beside the window.
+    const launcher::RealmStatusCheck& Realm() const { return realm_; }
 
 private:
     // What the start-up sequence asks of the window.
@@ -93,15 +102,24 @@ private:
     void ShowUpdate(const launcher::UpdateStatus& status) override;
     void StartKeptPlay() override;
 
+    // What the realm check asks of the window.
+    void ShowRealmStatus(const launcher::RealmStatus& status) override;
+
     // Starts the game as Play does when nothing holds it.
     void PlayNow();
-    // Starts the update once the window's first frame is on the screen,
-    // where a patch list and its key are configured.
+    // Start the update, where a patch list and its key are configured,
+    // and the realm check, unless switched off; both once the window's
+    // first frame is on the screen.
     void StartUpdate();
+    void StartRealmStatus();
+
+    void NewsPageFailed();
 
     NewsPanel news_;
+    std::unique_ptr<platform::Timer> newsRetry_;
     launcher::GamePlay play_{*this};
     launcher::PatchUpdate update_{*this, platform::CurrentWindowSystem()};
+    launcher::RealmStatusCheck realm_{*this, platform::CurrentWindowSystem()};
 };
 
 // The one main window of the program.

@@ -14,6 +14,10 @@ using Kind = launcher::UpdateStatus::Kind;
 
 constexpr int kMaxLines = 3;
 constexpr int kBarHeight = 9;
+// Between the update's part and the realm's, and between the mark and its
+// line.
+constexpr int kRealmGap = 16;
+constexpr int kMarkGap = 6;
 
 // `text` in lines no wider than `width`, broken at blanks; a word wider
 // than a line stands alone and is cut at the edge. At most kMaxLines lines,
@@ -56,30 +60,67 @@ void TUpdateStrip::SetStatus(const launcher::UpdateStatus& status)
 {
     if (status == status_) return;
     status_ = status;
-    // Hidden, it is no control at all: presses go to the artwork beneath,
-    // as in a window without an update.
-    SetVisible(status_.kind != Kind::Hidden);
+    UpdateVisible();
     Invalidate();
+}
+
+void TUpdateStrip::SetRealmStatus(const launcher::RealmStatus& realm)
+{
+    if (realm == realm_) return;
+    realm_ = realm;
+    UpdateVisible();
+    Invalidate();
+}
+
+// With nothing to say, it is no control at all: presses go to the artwork
+// beneath, as in a window without an update.
+void TUpdateStrip::UpdateVisible()
+{
+    SetVisible(status_.kind != Kind::Hidden || realm_.kind != launcher::RealmStatus::Kind::Hidden);
 }
 
 void TUpdateStrip::Paint()
 {
-    if (status_.kind == Kind::Hidden) return;
     forms::TCanvas& canvas = Canvas();
     canvas.Font() = Font();
     canvas.Brush().SetStyle(forms::bsClear);
+    const int width = Width() - PaintRealm();
+    if (status_.kind == Kind::Hidden) return;
     if (status_.kind == Kind::Downloading)
-        PaintDownload();
+        PaintDownload(width);
     else
-        PaintLines();
+        PaintLines(width);
+}
+
+int TUpdateStrip::PaintRealm()
+{
+    if (realm_.kind == launcher::RealmStatus::Kind::Hidden) return 0;
+    forms::TCanvas& canvas = Canvas();
+    const std::string line = launcher::RealmStatusLine(realm_);
+    const int textWidth = canvas.TextWidth(line);
+    const int textLeft = Width() - textWidth;
+    const int middle = Height() / 2;
+    canvas.TextOut(textLeft, middle - canvas.TextHeight(line) / 2, line);
+
+    // The mark: a small disc, drawn by hand (the canvas has no ellipse).
+    const forms::TColor mark = realm_.kind == launcher::RealmStatus::Kind::Online ? kRealmOnlineColor : kProblemColor;
+    const int left = textLeft - kMarkGap - kRealmMarkSize;
+    const int top = middle - kRealmMarkSize / 2;
+    const double radius = kRealmMarkSize / 2.0;
+    for (int y = 0; y < kRealmMarkSize; ++y)
+        for (int x = 0; x < kRealmMarkSize; ++x) {
+            const double dx = x + 0.5 - radius, dy = y + 0.5 - radius;
+            if (dx * dx + dy * dy <= radius * radius) canvas.SetPixel(left + x, top + y, mark);
+        }
+    return Width() - left + kRealmGap;
 }
 
 // One message, centred on the strip's height.
-void TUpdateStrip::PaintLines()
+void TUpdateStrip::PaintLines(int width)
 {
     forms::TCanvas& canvas = Canvas();
     if (status_.kind == Kind::NotInstalled) canvas.Font().SetColor(kProblemColor);
-    const std::vector<std::string> lines = WrapLines(canvas, status_.line, Width());
+    const std::vector<std::string> lines = WrapLines(canvas, status_.line, width);
     const int lineHeight = canvas.TextHeight("Xg") + 2;
     int y = (Height() - lineHeight * static_cast<int>(lines.size())) / 2;
     for (const std::string& line : lines) {
@@ -89,7 +130,7 @@ void TUpdateStrip::PaintLines()
 }
 
 // The file (or that Play waits) above the bar, the numbers below it.
-void TUpdateStrip::PaintDownload()
+void TUpdateStrip::PaintDownload(int width)
 {
     forms::TCanvas& canvas = Canvas();
     const int lineHeight = canvas.TextHeight("Xg");
@@ -100,10 +141,10 @@ void TUpdateStrip::PaintDownload()
     std::string percent;
     if (status_.total > 0)
         percent = std::to_string(static_cast<int>(status_.done * 100 / status_.total)) + " %";
-    canvas.TextOut(Width() - canvas.TextWidth(percent), gap, percent);
+    canvas.TextOut(width - canvas.TextWidth(percent), gap, percent);
 
     // The track, its gold frame, and the part done.
-    const forms::TRect bar = forms::Bounds(0, barTop, Width(), kBarHeight);
+    const forms::TRect bar = forms::Bounds(0, barTop, width, kBarHeight);
     canvas.Brush().SetStyle(forms::bsSolid);
     canvas.Brush().SetColor(kBarTrackColor);
     canvas.Pen().SetColor(kBarColor);

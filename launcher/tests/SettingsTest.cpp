@@ -135,6 +135,23 @@ TEST_F(SettingsTest, OnlyBrowserEmulationZeroLeavesTheEngineModeAlone)
     EXPECT_EQ(os.profileReads.back(), ini + "|Options|BrowserEmulation");
 }
 
+TEST_F(SettingsTest, OnlyRealmStatusZeroSwitchesTheRealmCheckOff)
+{
+    EXPECT_TRUE(ReadRealmStatus(kFolder, "Launcher.exe")) << "on without a settings file";
+    const std::string ini = kFolder + "Launcher.ini";
+    os.AddFile(ini);
+    EXPECT_TRUE(ReadRealmStatus(kFolder, "Launcher.exe")) << "on without the key";
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{"0", false}, {"1", true}, {"", true}, {"off", true}};
+    for (const auto& c : cases) {
+        os.SetProfileValue(ini, "Options", "RealmStatus", c.value);
+        EXPECT_EQ(ReadRealmStatus(kFolder, "Launcher.exe"), c.on) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(os.profileReads.back(), ini + "|Options|RealmStatus");
+}
+
 TEST_F(SettingsTest, PatchesAreOnlyConfiguredWithAnAddressAndAKey)
 {
     EXPECT_FALSE(ReadPatchSettings(kFolder, "Launcher.exe").Configured()) << "the built-in brand names no list";

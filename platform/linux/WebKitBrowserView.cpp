@@ -50,8 +50,11 @@ const char* RequestAddress(const WebKitCalls& webkit, WebKitNavigationAction* ac
 
 class WebKitBrowserView final : public platform::BrowserView {
 public:
+    // `emptyPanel`, the widget beneath the view that shows the empty
+    // panel's colour, steps aside with the view when the page cannot be
+    // reached.
     WebKitBrowserView(const WebKitCalls& webkit, GtkFixed* container, const platform::Rect& bounds,
-                      platform::BrowserEvents& events, bool compositing);
+                      platform::BrowserEvents& events, bool compositing, GtkWidget* emptyPanel);
     ~WebKitBrowserView() override;
 
     WebKitBrowserView(const WebKitBrowserView&) = delete;
@@ -74,10 +77,13 @@ private:
     void DecideResponse(WebKitPolicyDecision* decision);
     WebKitWebView* View() const { return reinterpret_cast<WebKitWebView*>(view_.get()); }
 
+    void SetShown(bool shown);
+
     const WebKitCalls& webkit_;
     platform::BrowserEvents& events_;
     GObjectRef<WebKitWebContext> context_;
     GObjectRef<GtkWidget> view_;
+    GObjectRef<GtkWidget> emptyPanel_;
 };
 
 // A context of its own that keeps cookies, caches and storage in memory
@@ -91,11 +97,12 @@ WebKitWebContext* NewEphemeralContext(const WebKitCalls& webkit)
 }
 
 WebKitBrowserView::WebKitBrowserView(const WebKitCalls& webkit, GtkFixed* container, const platform::Rect& bounds,
-                                     platform::BrowserEvents& events, bool compositing)
+                                     platform::BrowserEvents& events, bool compositing, GtkWidget* emptyPanel)
     : webkit_(webkit),
       events_(events),
       context_(NewEphemeralContext(webkit)),
-      view_(GTK_WIDGET(g_object_ref_sink(webkit.webkit_web_view_new_with_context(context_.get()))))
+      view_(GTK_WIDGET(g_object_ref_sink(webkit.webkit_web_view_new_with_context(context_.get())))),
+      emptyPanel_(GTK_WIDGET(g_object_ref(emptyPanel)))
 {
     GtkWidget* view = view_.get();
 
@@ -218,15 +225,42 @@ gboolean WebKitBrowserView::UserInput(GtkWidget*, GdkEvent*, gpointer self)
 
 void WebKitBrowserView::LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
 {
-    if (event == WEBKIT_LOAD_COMMITTED)
-        static_cast<WebKitBrowserView*>(self)->webkit_.webkit_web_view_set_background_color(view, &kPageDefaultColour);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* browser = static_cast<WebKitBrowserView*>(self);
+    browser->webkit_.webkit_web_view_set_background_color(view, &kPageDefaultColour);
+    browser->SetShown(true);
+    browser->events_.BrowserPageLoaded();
 }
 
-// Returning TRUE keeps WebKit from loading its own error page into the panel:
-// the panel stays as it was, and the rest of the window goes on working.
-gboolean WebKitBrowserView::LoadFailed(WebKitWebView*, WebKitLoadEvent, const gchar*, GError*, gpointer)
+// Returning TRUE keeps WebKit from loading its own error page into the panel.
+// A page that could not be loaded (no network, no server, a refused
+// connection, a missing file) takes the view and the empty panel aside, so
+// that the window's own note shows in their place. Two failures are none:
+// a load that another one cancelled, and an answer that the response policy
+// dropped (DecideResponse), which the panel leaves as it was. Domains are
+// compared by name: WebKit's quark functions are not among the calls loaded
+// late (WebKitLibrary.h).
+gboolean WebKitBrowserView::LoadFailed(WebKitWebView*, WebKitLoadEvent, const gchar*, GError* error, gpointer self)
 {
+    if (error == nullptr) return TRUE;
+    const gchar* domain = g_quark_to_string(error->domain);
+    const bool cancelled = g_strcmp0(domain, "WebKitNetworkError") == 0 &&
+                           error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
+    if (cancelled || g_strcmp0(domain, "WebKitPolicyError") == 0) return TRUE;
+    auto* browser = static_cast<WebKitBrowserView*>(self);
+    browser->SetShown(false);
+    browser->events_.BrowserPageFailed();
     return TRUE;
+}
+
+void WebKitBrowserView::SetShown(bool shown)
+{
+    for (GtkWidget* widget : {view_.get(), emptyPanel_.get()}) {
+        if (shown)
+            gtk_widget_show(widget);
+        else
+            gtk_widget_hide(widget);
+    }
 }
 
 // Downloads the page might still start (a context menu's "save" entries) are
@@ -326,7 +360,7 @@ private:
         LoadDesktopTheme();
         deferred->view_ = std::make_unique<WebKitBrowserView>(*webkit, GTK_FIXED(deferred->container_.get()),
                                                               deferred->bounds_, deferred->events_,
-                                                              deferred->compositing_);
+                                                              deferred->compositing_, deferred->emptyPanel_.get());
         if (deferred->navigationWaiting_) {
             deferred->navigationWaiting_ = false;
             deferred->view_->Navigate(deferred->waitingURL_);

@@ -69,6 +69,8 @@ void WinBrowserEventSink::WhenTopDocumentCompletes(IUnknown* top, std::function<
     topCompleted_ = std::move(completed);
 }
 
+void WinBrowserEventSink::WhenTopPageFails(std::function<void()> failed) { topFailed_ = std::move(failed); }
+
 void WinBrowserEventSink::NoteUserInput()
 {
     hadInput_ = true;
@@ -131,6 +133,7 @@ HRESULT STDMETHODCALLTYPE WinBrowserEventSink::Invoke(DISPID id, REFIID, LCID, W
         case DISPID_NEWWINDOW2: NewWindow2Event(*parameters); break;
         case DISPID_NEWWINDOW3: NewWindow3Event(*parameters); break;
         case DISPID_DOCUMENTCOMPLETE: DocumentCompleteEvent(*parameters); break;
+        case DISPID_NAVIGATEERROR: NavigateErrorEvent(*parameters); break;
         default: break;
         }
     });
@@ -142,7 +145,12 @@ void WinBrowserEventSink::BeforeNavigate2Event(DISPPARAMS& parameters)
 {
     if (parameters.cArgs < 7) return;
     const std::string url = NarrowText(TextOf(Argument(parameters, 5)));
-    if (events_.BrowserBeforeNavigate(url, UserGesture())) SetCancel(Argument(parameters, 0));
+    if (events_.BrowserBeforeNavigate(url, UserGesture())) {
+        SetCancel(Argument(parameters, 0));
+        return;
+    }
+    // A navigation of the control's own page begins afresh.
+    if (top_ != nullptr && IdentityOf(ObjectOf(Argument(parameters, 6))) == top_) topNavigationFailed_ = false;
 }
 
 // NewWindow2(ppDisp, Cancel): no address; the window is refused.
@@ -168,7 +176,27 @@ void WinBrowserEventSink::DocumentCompleteEvent(DISPPARAMS& parameters)
 {
     if (parameters.cArgs < 2 || top_ == nullptr || !topCompleted_) return;
     if (IdentityOf(ObjectOf(Argument(parameters, 1))) != top_) return;
+    if (topNavigationFailed_) return;
     topCompleted_();
+}
+
+// NavigateError(pDisp, URL, TargetFrameName, StatusCode, Cancel). The status
+// is an HTTP status (100 to 599) when the server answered, else the
+// system's error (INET_E_..., negative as a 32-bit number).
+void WinBrowserEventSink::NavigateErrorEvent(DISPPARAMS& parameters)
+{
+    if (parameters.cArgs < 5 || top_ == nullptr) return;
+    if (IdentityOf(ObjectOf(Argument(parameters, 4))) != top_) return;
+    VARIANT* status = Argument(parameters, 1);
+    if (status != nullptr && status->vt == (VT_BYREF | VT_VARIANT) && status->pvarVal != nullptr)
+        status = status->pvarVal;
+    long code = 0;
+    if (status != nullptr && status->vt == VT_I4) code = status->lVal;
+    if (status != nullptr && status->vt == (VT_BYREF | VT_I4) && status->plVal != nullptr) code = *status->plVal;
+    if (code >= 100 && code <= 599) return;
+    SetCancel(Argument(parameters, 0));
+    topNavigationFailed_ = true;
+    if (topFailed_) topFailed_();
 }
 
 }  // namespace platform::windows

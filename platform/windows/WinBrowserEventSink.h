@@ -37,6 +37,13 @@ public:
     // (the events of its frames name the frame instead). `top` is compared
     // by its identity and not held: the control outlives the sink's use.
     void WhenTopDocumentCompletes(IUnknown* top, std::function<void()> completed);
+    // Runs `failed` when the control's own page cannot be reached: a
+    // NavigateError of `top` (as given above) with no HTTP status, the
+    // server not answering at all. The control's error page is cancelled,
+    // and a DocumentComplete of the same navigation no longer counts as a
+    // page that loaded. An HTTP status (a 404, say) is the server's own
+    // answer, which the control shows as it is.
+    void WhenTopPageFails(std::function<void()> failed);
 
     // A mouse button or key went down in the control: navigations within
     // kGestureMilliseconds after it report a user's gesture.
@@ -63,6 +70,7 @@ private:
     void NewWindow2Event(DISPPARAMS& parameters);
     void NewWindow3Event(DISPPARAMS& parameters);
     void DocumentCompleteEvent(DISPPARAMS& parameters);
+    void NavigateErrorEvent(DISPPARAMS& parameters);
 
     bool UserGesture() const;
 
@@ -72,6 +80,9 @@ private:
     ULONGLONG lastInput_ = 0;
     IUnknown* top_ = nullptr;
     std::function<void()> topCompleted_;
+    std::function<void()> topFailed_;
+    // The control's current navigation of its own page has failed.
+    bool topNavigationFailed_ = false;
     bool attached_ = true;
     LONG references_ = 1;
 };

@@ -229,6 +229,7 @@ bool WinBrowserView::ConnectEvents()
 
     sink_ = new WinBrowserEventSink(events_);
     sink_->WhenTopDocumentCompletes(browser_, [this] { TopDocumentCompleted(); });
+    sink_->WhenTopPageFails([this] { TopPageFailed(); });
     const HRESULT advised = point->Advise(static_cast<IDispatch*>(sink_), &adviseCookie_);
     point->Release();
     if (FAILED(advised)) adviseCookie_ = 0;
@@ -284,7 +285,16 @@ void WinBrowserView::Unembed()
 
 void WinBrowserView::TopDocumentCompleted()
 {
+    if (panel_ != nullptr) ::ShowWindow(panel_, SW_SHOWNA);
     if (controlWindow_ != nullptr) ::ShowWindow(controlWindow_, SW_SHOWNA);
+    events_.BrowserPageLoaded();
+}
+
+void WinBrowserView::TopPageFailed()
+{
+    if (controlWindow_ != nullptr) ::ShowWindow(controlWindow_, SW_HIDE);
+    if (panel_ != nullptr) ::ShowWindow(panel_, SW_HIDE);
+    events_.BrowserPageFailed();
 }
 
 void WinBrowserView::Navigate(const std::string& url)

@@ -2,9 +2,9 @@
 // (CLSID_WebBrowser) hosted through COM in a dark panel window of the main
 // window. The control is shown once its first document has completed: until
 // then the panel keeps the empty panel's dark colour, as on Linux, where the
-// control would show white. When the control cannot be had, the view stays
-// empty and every request to it does nothing: the launcher runs on without
-// its news.
+// control would show white. A page that cannot be reached hides the panel
+// with the control, and the window's surface (the launcher's note) shows. When the control cannot be had, the view
+// stays empty and every request to it does nothing: the launcher runs on without its news.
 #pragma once
 
 #include <windows.h>
@@ -38,9 +38,12 @@ public:
     // (null when not hosted).
     HWND Panel() const { return panel_; }
     HWND ControlWindow() const { return controlWindow_; }
-    // The control's document has completed: the control is shown over the
-    // panel (again, after later documents).
+    // The control's document has completed: the panel and the control are
+    // shown (again, after later documents).
     void TopDocumentCompleted();
+    // The control's page could not be reached: the panel steps aside, so
+    // that the main window's own note shows in its place.
+    void TopPageFailed();
 
     // Run before the first control is made, once per process: the control
     // plays no click sound on its navigations (the launcher's own start and

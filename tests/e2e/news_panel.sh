@@ -22,7 +22,8 @@
 #   written HTTP:// in capitals is handed on;
 # - no second window opens, and the launcher leaves no browser data behind;
 # - a launcher page that cannot be reached leaves a working window: the
-#   panel stays empty and Play still ends the launcher;
+#   panel shows the launcher's note ("News could not be loaded.") on its
+#   dark colour, no page of the engine, and Play still ends the launcher;
 # - so does a desktop without WebKitGTK (E2E_NO_WEBKIT, a library that
 #   refuses to load it): the launcher says why on its standard error.
 #
@@ -164,6 +165,22 @@ wait_panel_pixel() {  # wait_panel_pixel X Y "R G B" [TIMEOUT]
     done
 }
 
+# Whether the launcher's note stands in the panel's middle: text in the
+# skin's pale gold (235 207 157) in the band where the window draws it.
+note_in() {
+    convert "$1" -crop "300x24+$((panel_left + 250))+$((panel_top + 228))" +repage \
+        -fx 'r > 0.8 && g > 0.7 && b > 0.5 && b < 0.75 ? 1 : 0' -format '%[fx:maxima > 0 ? 1 : 0]' info: 2>/dev/null
+}
+wait_note() {  # wait_note [TIMEOUT]
+    local deadline=$((SECONDS + ${1:-15}))
+    while :; do
+        shot "$E2E_TMP/poll.png"
+        [[ $(note_in "$E2E_TMP/poll.png") == 1 ]] && return 0
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
 # Clicks the pointer on the cell of the page's grid at ROW, COLUMN (the
 # page's style sheet puts its centre at 82 + 155 COLUMN, 25 + 40 ROW).
 click_cell() {
@@ -194,6 +211,7 @@ for resource in "/news/ 200" "/news/style.css 200" "/news/script.js 200" "/news/
     check "loaded: GET $resource" "$(grep -c "^GET $resource\$" "$server_log")" 1
 done
 shot "$E2E_TMP/loaded.png"
+check "a page that loads shows no note" "$(note_in "$E2E_TMP/loaded.png")" 0
 check "style sheet: the page's background" "$(panel_pixel "$E2E_TMP/loaded.png" 5 470)" "32 48 64"
 check "picture shown" "$(panel_pixel "$E2E_TMP/loaded.png" 440 240)" "200 40 40"
 
@@ -327,13 +345,19 @@ unreachable=("http://127.0.0.1:$closed_port/news")
 for url in "${unreachable[@]}"; do
     start_panel "$url" "$script_game"
     # The panel is dark from the window's first paint; the browser view is
-    # made after it and starts to load, and these addresses fail at once.
-    # Nothing seen from outside marks the end of a load that failed, so the
-    # panel is looked at once the view's page process is there.
-    e2e_wait 20 "the engine's page process" pgrep -P "$pid" -f WebKitWebProcess || true
-    shot "$E2E_TMP/unreachable.png"
-    check "$url: the panel is empty and dark" \
-        "$(panel_pixel "$E2E_TMP/unreachable.png" 400 240 | is_dark)" dark
+    # made after it and starts to load, and these addresses fail at once:
+    # the view steps aside and the window's note shows in the panel's middle.
+    # (The host of the view alone has no note of its own to show.)
+    if [[ $mode == launcher ]]; then
+        if wait_note 20; then
+            check "$url: the panel shows the note" yes yes
+        else
+            check "$url: the panel shows the note" no yes
+        fi
+        shot "$E2E_TMP/unreachable.png"
+        check "$url: around the note the panel is dark" \
+            "$(panel_pixel "$E2E_TMP/unreachable.png" 400 120 | is_dark)" dark
+    fi
     check "$url: the launcher runs on" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
     if [[ $mode == launcher ]]; then
         # Play ends the launcher.

@@ -42,6 +42,10 @@ struct NavigationRule : platform::BrowserEvents {
         return true;
     }
     void BrowserUserInput() override {}
+    void BrowserPageLoaded() override { ++loaded; }
+    void BrowserPageFailed() override { ++failed; }
+    int loaded = 0;
+    int failed = 0;
 };
 
 // The arguments of one event, last argument first, as the control passes
@@ -80,6 +84,8 @@ public:
         arguments_[fromLast].vt = VT_DISPATCH;
         arguments_[fromLast].pdispVal = object;
     }
+    // The argument itself, for kinds the helpers above do not make.
+    static VARIANT& Raw(EventArguments& arguments, std::size_t fromLast) { return arguments.arguments_[fromLast]; }
     void Cancel(std::size_t fromLast)
     {
         arguments_[fromLast].vt = VT_BYREF | VT_BOOL;
@@ -232,6 +238,88 @@ TEST(WinBrowserEventSink, OnlyTheTopDocumentsCompletionIsReported)
     EventArguments shortList(1);
     shortList.FireAt(*sink, DISPID_DOCUMENTCOMPLETE);
     EXPECT_EQ(completions, 2);
+
+    frame->Release();
+    control->Release();
+    sink->Release();
+}
+
+// NavigateError(pDisp, URL, TargetFrameName, StatusCode, Cancel): the
+// control's own page not reached is reported once, its error page is
+// cancelled, and the DocumentComplete that may still follow for it is no
+// page that loaded; a frame's error, or the server's own HTTP answer, is not
+// the panel's failure.
+TEST(WinBrowserEventSink, OnlyTheTopPageNotReachedIsAFailure)
+{
+    NavigationRule rule;
+    rule.first = false;
+    auto* sink = new WinBrowserEventSink(rule);
+    auto* control = new WinBrowserEventSink(rule);
+    auto* frame = new WinBrowserEventSink(rule);
+    int completions = 0, failures = 0;
+    sink->WhenTopDocumentCompletes(control, [&] { ++completions; });
+    sink->WhenTopPageFails([&] { ++failures; });
+
+    auto navigateError = [&](IDispatch* which, long status) {
+        EventArguments arguments(5);
+        arguments.Object(4, which);
+        arguments.TextByReference(3, L"http://127.0.0.1:9/news");
+        arguments.TextByReference(2, L"");
+        VARIANT code;
+        ::VariantInit(&code);
+        code.vt = VT_I4;
+        code.lVal = status;
+        EventArguments::Raw(arguments, 1) = code;
+        arguments.Cancel(0);
+        arguments.FireAt(*sink, DISPID_NAVIGATEERROR);
+        return arguments.cancel;
+    };
+    auto complete = [&](IDispatch* which) {
+        EventArguments arguments(2);
+        arguments.Object(1, which);
+        arguments.TextByReference(0, L"http://127.0.0.1:9/news");
+        arguments.FireAt(*sink, DISPID_DOCUMENTCOMPLETE);
+    };
+    // BeforeNavigate2 of the control itself: a new navigation of its page.
+    auto begin = [&] {
+        EventArguments arguments(7);
+        arguments.Object(6, control);
+        arguments.TextByReference(5, L"http://127.0.0.1:9/news");
+        arguments.Cancel(0);
+        arguments.FireAt(*sink, DISPID_BEFORENAVIGATE2);
+    };
+
+    const long kResourceNotFound = static_cast<long>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
+    const long kCannotConnect = static_cast<long>(0x800C0004);     // INET_E_CANNOT_CONNECT
+    const struct {
+        const char* what;
+        bool top;
+        long status;
+        int failures;
+    } cases[] = {
+        {"the page's host not found", true, kResourceNotFound, 1},
+        {"the connection refused", true, kCannotConnect, 1},
+        {"a frame that cannot connect", false, kCannotConnect, 0},
+        {"the server's 404", true, 404, 0},
+        {"the server's 500", true, 500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failures = completions = 0;
+        rule.first = true;
+        begin();
+        const VARIANT_BOOL cancelled = navigateError(c.top ? control : frame, c.status);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(cancelled, c.failures ? VARIANT_TRUE : VARIANT_FALSE) << "the control's error page";
+        complete(control);
+        EXPECT_EQ(completions, c.failures ? 0 : 1) << "the failed navigation's own completion is no page";
+    }
+    // The next navigation that completes counts again.
+    completions = 0;
+    rule.first = true;
+    begin();
+    complete(control);
+    EXPECT_EQ(completions, 1);
 
     frame->Release();
     control->Release();
@@ -477,6 +565,54 @@ TEST(WinBrowserView, TheControlIsHiddenOverTheDarkPanelUntilItsDocumentCompletes
     ::ReleaseDC(hosted->Panel(), dc);
 
     hosted->TopDocumentCompleted();
+    EXPECT_TRUE(shown(hosted->ControlWindow()));
+    view.reset();
+    window.reset();
+}
+
+// A launcher page that cannot be reached: the control reports NavigateError
+// (its error page cancelled), the panel hides with the control, so that the
+// main window's note shows in its place, and the control stays hidden; a page
+// that loads afterwards brings both back.
+TEST(WinBrowserView, AnUnreachablePageHidesThePanelUntilAPageLoads)
+{
+    platform::windows::WinWindowSystem system;
+    system.Initialize();
+    platform::testing::IgnoredWindowEvents windowEvents;
+    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
+    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
+    window->ShowAt(0, 0);
+    NavigationRule rule;
+    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
+    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
+    auto shown = [](HWND w) { return (::GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+
+    auto waitFor = [&](const int& counter, int value) {
+        const DWORD start = ::GetTickCount();
+        while (counter < value && ::GetTickCount() - start < 10000) PumpFor(system, 50);
+    };
+    // A port that was just free: the connection is refused.
+    int closedPort = 0;
+    {
+        LocalServer probe;
+        closedPort = std::stoi(probe.Address("").substr(std::string("http://127.0.0.1:").size()));
+    }
+    view->Navigate("http://127.0.0.1:" + std::to_string(closedPort) + "/news");
+    waitFor(rule.failed, 1);
+    PumpFor(system, 300);  // what the control may still do after its error
+    EXPECT_EQ(rule.failed, 1) << "the control reported no failure of its page";
+    EXPECT_EQ(rule.loaded, 0) << "no page loaded: no error page of the control either";
+    EXPECT_FALSE(shown(hosted->Panel())) << "the panel steps aside for the window's note";
+    EXPECT_FALSE(shown(hosted->ControlWindow()));
+
+    // The next document that completes brings both back. (Debian's Wine,
+    // without its Gecko engine, completes no document of a web page; the
+    // control's completion is played here, as the sink reports it.)
+    hosted->TopDocumentCompleted();
+    EXPECT_EQ(rule.loaded, 1);
+    EXPECT_TRUE(shown(hosted->Panel()));
     EXPECT_TRUE(shown(hosted->ControlWindow()));
     view.reset();
     window.reset();

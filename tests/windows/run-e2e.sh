@@ -312,6 +312,51 @@ browser_emulation() {
     check "the newest engine mode for Launcher.exe" "$(emulation_value)" 0x2af8
 }
 
+# --- A news page that cannot be reached, and the realm's status --------------
+# One run: the page's port refuses, the realm's port listens. The browser
+# control stays hidden (no white page, no error page of its own), the panel
+# shows the launcher's note in the window's font, and the strip's right end
+# says the realm is online (Winsock's connect).
+news_and_realm() {
+    local dir left top shot=$shot_dir/launcher-wine64-note.png news_port realm_port found
+    news_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    e2e_spawn python3 -c '
+import socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+while True:
+    s.accept()[0].close()
+' "$E2E_TMP/realm.port"
+    realm_port=$(e2e_poll 10 "the realm's listener" cat "$E2E_TMP/realm.port") || return
+    dir=$(new_game news-and-realm)
+    mkdir -p "$dir/Data/enGB"
+    printf '[Options]\r\nLauncherURL=http://127.0.0.1:%s/news\r\nRealmListURL=127.0.0.1:%s\r\n' \
+        "$news_port" "$realm_port" >"$dir/Launcher.ini"
+    start_launcher "$dir" Launcher
+    check_that "the window is painted" e2e_wait_journal "$journal" '^painted$' 60 || return
+    read -r left top <<<"$(shown_at "$journal")"
+    read -r sx sy sw sh < <(e2e_layout stripUpdate)
+    read -r bx by _ _ < <(e2e_layout WebBrowser)
+    # The note: the skin's pale gold text in the panel's middle; the mark:
+    # the green of an online realm at the strip's right end.
+    note_and_mark() {
+        import -display "$DISPLAY" -window root "$shot" 2>/dev/null || return 1
+        convert "$shot" -crop "300x24+$((left + bx + 250))+$((top + by + 228))" +repage \
+            -fx 'r > 0.8 && g > 0.7 && b > 0.5 && b < 0.75 ? 1 : 0' -format '%[fx:maxima > 0 ? 1 : 0]' info: \
+            2>/dev/null | grep -q 1 || return 1
+        convert "$shot" -crop "200x$sh+$((left + sx + sw - 200))+$((top + sy))" +repage \
+            -fx 'abs(r-0.478)<0.06 && abs(g-0.812)<0.06 && abs(b-0.416)<0.06' -format '%[fx:mean*w*h]' info: \
+            2>/dev/null | awk '{ exit !($1 >= 20) }'
+    }
+    if e2e_wait 30 "the note and the realm's mark" note_and_mark; then found=yes; else found=no; fi
+    echo "  screenshot: $shot"
+    check "an unreachable page: the note shows, and the realm is online" "$found" yes
+    check "the panel around the note is the empty colour, not the control's white" \
+        "$(pixel "$shot" $((left + bx + 400)) $((top + by + 100)))" "15,13,10"
+    click_control "$left" "$top" btnExit
+    check "the close button ends the launcher" "$(e2e_wait_exit "$pid" 20)" 0
+}
+
 # A case that failed half-way may leave its launcher (or a box of it) on the
 # screen, where it would take the next case's clicks. What the session
 # started before the cases (the display) stays.
@@ -324,7 +369,7 @@ end_case() {
     E2E_PIDS=("${E2E_PIDS[@]:0:session_pids}")
 }
 
-all_cases="run_startup_cases window_on_screen play unstartable_game failing_game game_runs_on minimised_start browser_emulation"
+all_cases="run_startup_cases window_on_screen play unstartable_game failing_game game_runs_on minimised_start browser_emulation news_and_realm"
 # The other cases read the journal and take the test build's own programs.
 seen_on_screen && all_cases=run_startup_cases
 cases=${TOLV_E2E_CASES:-$all_cases}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "launcher/LauncherState.h"
 #include "launcher/PatchUpdate.h"
 #include "launcher/RealmList.h"
+#include "launcher/RealmStatus.h"
+#include "platform/common/EmptyPanelColour.h"
 #include "platform/testing/FakePlatform.h"
 #include "platform/testing/FakeWindowSystem.h"
 #include "ui/Resources.h"
@@ -463,6 +466,72 @@ TEST_F(MainFormTest, TheNewsPanelLoadsTheLauncherPageAndHandsLaterLinksOff)
     EXPECT_EQ(os.shellCalls[1].file, "https://tolvendrik.com/news/2");
 }
 
+// A page that cannot be reached: the view steps aside and the panel's place
+// shows the empty colour with a note in the window's font; the page is asked
+// for again once a minute, and the next one that loads takes the note away.
+TEST_F(MainFormTest, AnUnreachablePageShowsTheNoteUntilTheNextPageLoads)
+{
+    TfrmMain& form = CreateAndShow();
+    auto& view = *Window().browsers[0];
+    const forms::TStoredPlace& panel = Place("WebBrowser");
+    auto panelPixels = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = panel.top; y < panel.Bottom(); ++y)
+            for (int x = panel.left; x < panel.left + panel.width; ++x)
+                pixels.push_back(form.Surface().Pixel(x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const std::uint32_t empty = platform::kEmptyPanelColour.red << 16 | platform::kEmptyPanelColour.green << 8 |
+                                platform::kEmptyPanelColour.blue;
+    const std::vector<std::uint32_t> loading = panelPixels();
+    EXPECT_EQ(std::count(loading.begin(), loading.end(), empty), static_cast<long>(loading.size()))
+        << "until a page shows, the panel is the empty colour";
+
+    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php", false));
+    view.events.BrowserPageFailed();
+    form.Idle();
+    EXPECT_TRUE(form.WebBrowser->PageFailed());
+    const std::vector<std::uint32_t> note = panelPixels();
+    const auto notePixels = std::count_if(note.begin(), note.end(), [&](std::uint32_t p) { return p != empty; });
+    EXPECT_GT(notePixels, 100) << "the note is drawn";
+    EXPECT_LT(notePixels, 5000) << "a short line, not a page";
+    if (const char* shots = std::getenv("TOLV_UPDATE_STRIP_SHOTS")) {
+        const forms::TSurface& surface = form.Surface();
+        std::string ppm = "P6\n" + std::to_string(surface.Width()) + " " + std::to_string(surface.Height()) + "\n255\n";
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                const std::uint32_t p = surface.Pixel(x, y);
+                ppm += static_cast<char>(p >> 16 & 0xFF), ppm += static_cast<char>(p >> 8 & 0xFF);
+                ppm += static_cast<char>(p & 0xFF);
+            }
+        if (std::FILE* file = std::fopen((std::string(shots) + "/news-note.ppm").c_str(), "wb")) {
+            std::fwrite(ppm.data(), 1, ppm.size(), file);
+            std::fclose(file);
+        }
+    }
+
+    ws.AdvanceTime(TfrmMain::kNewsRetryMilliseconds - 1);
+    EXPECT_EQ(view.navigations.size(), 1u) << "not asked again before a minute";
+    ws.AdvanceTime(1);
+    ASSERT_EQ(view.navigations.size(), 2u);
+    EXPECT_EQ(view.navigations[1], "http://tolvendrik.com/launcher.php");
+    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php", false))
+        << "the page asked for again is the launcher's own navigation";
+    view.events.BrowserPageFailed();
+    ws.AdvanceTime(TfrmMain::kNewsRetryMilliseconds);
+    ASSERT_EQ(view.navigations.size(), 3u) << "again while it fails";
+
+    EXPECT_FALSE(view.events.BrowserBeforeNavigate("http://tolvendrik.com/launcher.php", false));
+    view.events.BrowserPageLoaded();
+    form.Idle();
+    EXPECT_FALSE(form.WebBrowser->PageFailed());
+    EXPECT_EQ(panelPixels(), loading) << "the note is gone beneath the page";
+    ws.AdvanceTime(3 * TfrmMain::kNewsRetryMilliseconds);
+    EXPECT_EQ(view.navigations.size(), 3u) << "a loaded page is left alone";
+    EXPECT_TRUE(view.events.BrowserBeforeNavigate("https://tolvendrik.com/news/1", false))
+        << "later navigations are still the page's own, and cancelled";
+}
+
 // Started minimised: the application goes to the task bar, and neither the
 // window nor the news page appears until the user restores it.
 TEST_F(MainFormTest, AMinimisedStartShowsTheWindowAndAsksForThePageOnlyOnRestore)
@@ -749,6 +818,131 @@ TEST_F(MainFormTest, TheStripDrawsEachStateOverTheArtwork)
     form.stripUpdate->SetStatus({});
     form.Idle();
     EXPECT_EQ(StripPixels(form.Surface(), strip), artwork) << "hidden, the artwork shows as it is";
+}
+
+// --- The realm's status ----------------------------------------------------
+
+namespace realm_tests {
+
+using launcher::RealmStatus;
+using update_tests::SaveBottom;
+using update_tests::StripPixels;
+
+// A connector that answers from the test and records what it was asked.
+struct ScriptedRealm {
+    std::vector<std::string> asked;
+    platform::TcpProbeResult answer;
+    launcher::RealmConnector Connector()
+    {
+        return [this](const std::string& host, unsigned port, int) {
+            asked.push_back(host + ":" + std::to_string(port));
+            return answer;
+        };
+    }
+};
+
+// How many pixels of the strip's left and right halves differ from `artwork`.
+std::pair<std::size_t, std::size_t> ChangedHalves(const std::vector<std::uint32_t>& drawn,
+                                                  const std::vector<std::uint32_t>& artwork, int width)
+{
+    std::size_t left = 0, right = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i] != artwork[i]) (static_cast<int>(i % width) < width / 2 ? left : right) += 1;
+    return {left, right};
+}
+
+}  // namespace realm_tests
+
+TEST_F(MainFormTest, TheRealmIsCheckedAfterTheFirstFrameAndItsStatusDrawnAtTheStripsRightEnd)
+{
+    using namespace realm_tests;
+    ScriptedRealm realm;
+    realm.answer = {true, 23};
+    launcher::SystemRealmConnector = realm.Connector();
+    os.AddFile(kFolder + "Launcher.ini");
+    os.SetProfileValue(kFolder + "Launcher.ini", "Options", "RealmListURL", "logon.example.org:8085");
+    TfrmMain& form = CreateAndShow();
+    const forms::TStoredPlace& strip = Place("stripUpdate");
+    const std::vector<std::uint32_t> artwork = StripPixels(form.Surface(), strip);
+    EXPECT_TRUE(ws.workers.empty()) << "nothing before the first frame";
+    ASSERT_TRUE(Window().firstPainted);
+    Window().firstPainted();
+    ASSERT_EQ(ws.workers.size(), 1u);
+    EXPECT_FALSE(form.stripUpdate->Visible()) << "nothing while the first check runs";
+
+    Click(Centre("btnPlay"));
+    EXPECT_EQ(os.startedProcesses.size(), 1u) << "a check under way never holds Play";
+    os.startedProcesses.clear();
+
+    ws.RunWorkers();
+    ws.RunHandedOver();
+    EXPECT_EQ(realm.asked, std::vector<std::string>{"logon.example.org:8085"});
+    EXPECT_TRUE(form.stripUpdate->Visible());
+    EXPECT_EQ(form.stripUpdate->Realm(), (RealmStatus{RealmStatus::Kind::Online, 23}));
+    form.Idle();
+    const std::vector<std::uint32_t> online = StripPixels(form.Surface(), strip);
+    const auto [onlineLeft, onlineRight] = ChangedHalves(online, artwork, strip.width);
+    EXPECT_EQ(onlineLeft, 0u) << "without an update the left of the strip stays the artwork";
+    EXPECT_GT(onlineRight, 100u) << "the mark and the line are drawn at the right end";
+    const char* shots = std::getenv("TOLV_UPDATE_STRIP_SHOTS");
+    if (shots) SaveBottom(form.Surface(), std::string(shots) + "/realm-online.ppm");
+
+    // A minute later the realm is gone.
+    realm.answer = {};
+    ws.AdvanceTime(launcher::RealmStatusCheck::kIntervalMilliseconds);
+    ws.RunWorkers();
+    ws.RunHandedOver();
+    EXPECT_EQ(form.stripUpdate->Realm().kind, RealmStatus::Kind::Unreachable);
+    form.Idle();
+    EXPECT_NE(StripPixels(form.Surface(), strip), online);
+    if (shots) SaveBottom(form.Surface(), std::string(shots) + "/realm-unreachable.ppm");
+    Click(Centre("btnPlay"));
+    EXPECT_EQ(os.startedProcesses.size(), 1u) << "an unreachable realm never holds Play";
+
+    // Beside an update's line, both show, the update's on the left.
+    launcher::UpdateStatus checking;
+    checking.kind = launcher::UpdateStatus::Kind::Checking;
+    checking.line = "Checking for updates\u2026";
+    form.stripUpdate->SetStatus(checking);
+    form.Idle();
+    const auto [bothLeft, bothRight] = ChangedHalves(StripPixels(form.Surface(), strip), artwork, strip.width);
+    EXPECT_GT(bothLeft, 100u);
+    EXPECT_GT(bothRight, 100u);
+    if (shots) SaveBottom(form.Surface(), std::string(shots) + "/realm-beside-update.ppm");
+    launcher::SystemRealmConnector = nullptr;
+}
+
+TEST_F(MainFormTest, NoRealmCheckWhenSwitchedOffOrWithoutAHost)
+{
+    using namespace realm_tests;
+    ScriptedRealm realm;
+    launcher::SystemRealmConnector = realm.Connector();
+    const struct {
+        const char* what;
+        const char* realmStatus;
+        const char* realmList;
+    } cases[] = {
+        {"RealmStatus=0", "0", "logon.example.org"},
+        {"an empty realm list", "", ""},
+        {"a port that is no port", "1", "logon.example.org:99999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher::State = {};
+        os.AddFile(kFolder + "Launcher.ini");
+        os.SetProfileValue(kFolder + "Launcher.ini", "Options", "RealmStatus", c.realmStatus);
+        os.SetProfileValue(kFolder + "Launcher.ini", "Options", "RealmListURL", c.realmList);
+        CreateAndShow();
+        ASSERT_TRUE(Window().firstPainted);
+        Window().firstPainted();
+        EXPECT_TRUE(ws.workers.empty());
+        EXPECT_EQ(ws.RunningTimers(), 0u);
+        EXPECT_FALSE(frmMain->stripUpdate->Visible());
+        app.reset();
+        frmMain = nullptr;
+    }
+    EXPECT_TRUE(realm.asked.empty());
+    launcher::SystemRealmConnector = nullptr;
 }
 
 }  // namespace

@@ -187,7 +187,11 @@ public:
         return asked.size() > 1;
     }
     void BrowserUserInput() override {}
+    void BrowserPageLoaded() override { ++loaded; }
+    void BrowserPageFailed() override { ++failed; }
     std::vector<std::string> asked;
+    int loaded = 0;
+    int failed = 0;
 };
 
 // --- The fixture ------------------------------------------------------------
@@ -406,6 +410,9 @@ TEST_F(WebKitViewTest, TheFirstNavigationLoadsThePageAndItsResourcesWithoutAskin
         EXPECT_TRUE(server_.WasRequested(resource)) << resource;
     EXPECT_EQ(Script("document.title"), "scripted");
     EXPECT_EQ(CurrentAddress(), server_.Url("/news"));
+    EXPECT_EQ(events_.loaded, 1);
+    EXPECT_EQ(events_.failed, 0);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view_)));
 }
 
 TEST_F(WebKitViewTest, AServerRedirectContinuesTheNavigationWithoutAskingAgain)
@@ -584,15 +591,20 @@ std::string FreePort()
 struct Unreachable {
     const char* name;
     std::string (*address)(const PageServer&);
+    // Whether the page counts as not reached: the view steps aside for the
+    // window's note. An answer the view may not show is no failure of the
+    // page's address: the panel stays as it was.
+    bool failed = true;
 };
 
 std::ostream& operator<<(std::ostream& out, const Unreachable& c) { return out << c.name; }
 
 class UnreachablePageTest : public WebKitViewTest, public ::testing::WithParamInterface<Unreachable> {};
 
-TEST_P(UnreachablePageTest, LeavesAnEmptyPanelInsteadOfAnErrorPage)
+TEST_P(UnreachablePageTest, ShowsNoErrorPageAndStepsAsideForTheWindowsNote)
 {
     server_.Add("/archive.zip", Resource("PK not really a zip", "application/octet-stream"));
+    server_.Add("/news", Html("<html><body>News</body></html>"));
     const std::string address = GetParam().address(server_);
 
     Open(address);
@@ -600,6 +612,15 @@ TEST_P(UnreachablePageTest, LeavesAnEmptyPanelInsteadOfAnErrorPage)
     EXPECT_EQ(events_.asked, std::vector<std::string>{address});
     // WebKit's own error page would be a document with text in it.
     EXPECT_EQ(Script("document.body ? document.body.innerText : ''"), "");
+    EXPECT_EQ(events_.failed, GetParam().failed ? 1 : 0);
+    EXPECT_EQ(events_.loaded, 0);
+    EXPECT_EQ(gtk_widget_get_visible(GTK_WIDGET(view_)), !GetParam().failed)
+        << "the view (with the empty panel beneath it) steps aside only for a page not reached";
+
+    // The next page that loads takes the view's place back.
+    events_.asked.clear();  // the launcher asks for its page again, which passes
+    Open(server_.Url("/news"));
+    EXPECT_EQ(events_.loaded, 1);
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(view_)));
 }
 
@@ -610,7 +631,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unreachable{"MissingFile",
                     [](const PageServer&) { return std::string("file:///nonexistent/launcher/page.html"); }},
         Unreachable{"UnknownHost", [](const PageServer&) { return std::string("http://launcher.invalid/"); }},
-        Unreachable{"UnshowableAnswer", [](const PageServer& server) { return server.Url("/archive.zip"); }}),
+        Unreachable{"UnshowableAnswer", [](const PageServer& server) { return server.Url("/archive.zip"); }, false}),
     [](const ::testing::TestParamInfo<Unreachable>& info) { return std::string(info.param.name); });
 
 // Whatever the launcher page's server answers, nothing is saved to disk.

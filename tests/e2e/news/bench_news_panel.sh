@@ -39,7 +39,9 @@ cp "$launcher" "$game/Launcher"
 printf '#!/bin/sh\n' >"$game/Wow.exe"
 chmod +x "$game/Wow.exe"
 page="http://127.0.0.1:$port/demo/"
-printf '[Options]\nLauncherURL=%s\n' "$page" >"$game/Launcher.ini"
+# The realm's status is checked as it ships, here against the page server's
+# port: a connection opened and closed beside the window's start.
+printf '[Options]\nLauncherURL=%s\nRealmListURL=127.0.0.1:%s\n' "$page" "$port" >"$game/Launcher.ini"
 game_gpu="$E2E_TMP/game-gpu"
 cp -r "$game" "$game_gpu"
 printf '[Linux]\nCompositing=1\n' >>"$game_gpu/Launcher.ini"
