@@ -13,4 +13,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$fuzzer" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -25
+# At the lowest priority: a run lasts a fixed time, not a fixed amount of
+# work, so beside other tests it takes what they leave of the processor
+# instead of slowing them down.
+nice -n 19 "$fuzzer" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -25
