@@ -61,6 +61,9 @@ v1=$tmp/patches-v1
 v2=$tmp/patches-v2
 random_file "$v1/Data/patch-4.MPQ" 3000000
 random_file "$v1/Data/enGB/patch-enGB-4.MPQ" 1000000
+# A name beyond ASCII: UTF-8 in the list, UTF-16 for Windows, and UTF-8
+# again on the standard output.
+random_file "$v1/Interface/Ağaç-Ölçü.MPQ" 100000
 random_file "$v2/Data/patch-4.MPQ" 3000000
 random_file "$v2/Data/patch-5.MPQ" 2000000
 publish() {  # publish PATCH_FOLDER OUT_FOLDER BASE_URL
@@ -93,6 +96,8 @@ update "$game"
 check "first run: exit code" "$rc" 0
 check "first run: its last line" "$(tail -n 1 <<<"$out")" "The update to version 1 is installed."
 check_that "first run: the download's progress on standard output" grep -q "^Downloading Data/patch-4.MPQ" <<<"$out"
+check_that "first run: a name beyond ASCII reaches the standard output as UTF-8" \
+    grep -q "^Downloading Interface/Ağaç-Ölçü.MPQ" <<<"$out"
 set_v1=$(snapshot "$game")
 check "first run: the published files are in place, the player's own kept" \
     "$(grep -v 'Wow.exe\|patch-A.MPQ' <<<"$set_v1")" "$(snapshot "$v1")"
