@@ -1,36 +1,35 @@
 // The program entry: the application object, the main window, the message
-// loop. On Linux a few options act before any of that (see --help); without
-// one the launcher starts as always. Windows reads no command line.
+// loop. A few options act before any of that (see --help): on Linux all of
+// them, on Windows the patch update's, the help and the version; without
+// one the launcher starts as always.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/WindowPatchUpdate.h"
 #include "forms/Application.h"
+#include "launcher/CommandLine.h"
 #include "launcher/LauncherState.h"
+#include "launcher/PatchCommand.h"
 #include "launcher/RealmStatus.h"
 #include "launcher/Settings.h"
 #include "launcher/StartupSequence.h"
 #include "platform/Platform.h"
+#include "platform/StandardOutput.h"
 #include "platform/TcpProbe.h"
 #include "platform/WindowSystem.h"
+#include "platform/common/BrandValues.h"
 #if TOLV_TEST_JOURNAL
 #include "platform/common/JournalingWindowSystem.h"
 #endif
 #include "ui/MainForm.h"
-#if TOLV_PATCH_UPDATES
-#include "app/WindowPatchUpdate.h"
-#endif
 
 #ifndef _WIN32
-#include <iostream>
-
-#include "launcher/CommandLine.h"
-#include "launcher/PatchCommand.h"
-#include "platform/common/BrandValues.h"
 #include "platform/linux/DesktopEntry.h"
 #include "ui/ProgramIcon.h"
 #include "ui/Resources.h"
@@ -113,35 +112,15 @@ void PrepareWindowSystem(platform::WindowSystem& windowSystem)
     windowSystem.SetBrowserCompositing(launcher::ReadBrowserCompositing(folder, fileName));
 }
 
-// Handles an option, before any window system is started, so that it works
-// without a display. The program's exit code.
-int RunOption(const launcher::CommandLine& request, const char* programName)
+// --install-desktop-entry and --remove-desktop-entry. The program's exit
+// code.
+int RunDesktopEntryOption(const launcher::CommandLine& request, const char* programName)
 {
-    using launcher::CommandLineAction;
-    switch (request.action) {
-    case CommandLineAction::Help: std::fputs(launcher::HelpText(programName).c_str(), stdout); return launcher::kExitOk;
-    case CommandLineAction::Version:
-        // A terminal reads UTF-8; the program's own texts are in code page 1254.
-        std::fputs(launcher::VersionText(brand::kProductNameUtf8, brand::kVersion).c_str(), stdout);
-        return launcher::kExitOk;
-    case CommandLineAction::Error:
-        std::fprintf(stderr, "%s: %s\n", programName, request.error.c_str());
-        return launcher::kExitUsage;
-    case CommandLineAction::Update:
-    case CommandLineAction::Repair: {
-        const std::string program = platform::Current().ModuleFileName();
-        return launcher::RunPatchCommand(launcher::LauncherFolderOf(program), launcher::ProgramFileNameOf(program),
-                                         request.action == CommandLineAction::Repair, std::cout);
-    }
-    case CommandLineAction::InstallDesktopEntry:
-    case CommandLineAction::RemoveDesktopEntry:
-    case CommandLineAction::OpenWindow: break;
-    }
     const auto entry = EntryForThisLauncher();
     const std::string data = platform::linux_os::UserDataFolder();
     const std::string entryFile = platform::linux_os::DesktopEntryFiles(entry, data).front();
     std::string failure;
-    if (request.action == CommandLineAction::InstallDesktopEntry) {
+    if (request.action == launcher::CommandLineAction::InstallDesktopEntry) {
         failure = platform::linux_os::InstallDesktopEntry(entry, data);
         if (failure.empty()) std::printf("Installed %s and its icons.\n", entryFile.c_str());
     } else {
@@ -161,6 +140,66 @@ int RunOption(const launcher::CommandLine& request, const char* programName)
 
 namespace {
 
+#ifdef _WIN32
+// The Windows program has always opened its window whatever its command
+// line held (a shortcut may carry words meant for another launcher): it
+// reads the line only when it names one of its options.
+bool NamesAnOption(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+        for (const char* option : {"--update", "--repair", "--help", "-h", "--version"})
+            if (argument == option) return true;
+    return false;
+}
+#else
+bool NamesAnOption(const std::vector<std::string>& arguments) { return !arguments.empty(); }
+#endif
+
+void Print(platform::StandardStream stream, std::string_view text) { platform::WriteStandard(stream, text); }
+
+// Handles an option, before any window system is started, so that it works
+// without a display (and on Windows without a window). The program's exit
+// code.
+int RunOption(const launcher::CommandLine& request, const std::string& programName)
+{
+    using launcher::CommandLineAction;
+    using platform::StandardStream;
+    switch (request.action) {
+    case CommandLineAction::Help:
+#ifdef _WIN32
+        Print(StandardStream::Output, launcher::HelpText(programName, false));
+#else
+        Print(StandardStream::Output, launcher::HelpText(programName));
+#endif
+        return launcher::kExitOk;
+    case CommandLineAction::Version:
+        // A terminal reads UTF-8 (the Windows console is given UTF-16); the
+        // program's own texts are in code page 1254.
+        Print(StandardStream::Output, launcher::VersionText(brand::kProductNameUtf8, brand::kVersion));
+        return launcher::kExitOk;
+    case CommandLineAction::Error:
+        Print(StandardStream::Error, programName + ": " + request.error + "\n");
+        return launcher::kExitUsage;
+    case CommandLineAction::Update:
+    case CommandLineAction::Repair: {
+        const std::string program = platform::Current().ModuleFileName();
+        return launcher::RunPatchCommand(launcher::LauncherFolderOf(program), launcher::ProgramFileNameOf(program),
+                                         request.action == CommandLineAction::Repair,
+                                         [](std::string_view text) { Print(StandardStream::Output, text); });
+    }
+    case CommandLineAction::InstallDesktopEntry:
+    case CommandLineAction::RemoveDesktopEntry:
+#ifndef _WIN32
+        return RunDesktopEntryOption(request, programName.c_str());
+#endif
+    case CommandLineAction::OpenWindow: break;
+    }
+    // Not reached: Windows reads no command line that asks for the window or
+    // a desktop entry alone (NamesAnOption), and the parser turns them with
+    // another option into an error.
+    return launcher::kExitUsage;
+}
+
 // The browser control reads its engine mode as it loads, with the main
 // window's news panel: the mode is chosen before the window is made.
 void SelectBrowserMode()
@@ -178,21 +217,13 @@ int main(int argc, char** argv)
 {
     auto system = platform::CreateSystemPlatform();
     platform::Install(system.get());
-#ifndef _WIN32
-    if (argc > 1) {
+    if (const std::vector<std::string> arguments(argv + 1, argv + argc); NamesAnOption(arguments)) {
         const std::string name = launcher::ProgramFileNameOf(argv[0]);
-        const int code = RunOption(launcher::ParseCommandLine({argv + 1, argv + argc}),
-                                   name.empty() ? "Launcher" : name.c_str());
+        const int code = RunOption(launcher::ParseCommandLine(arguments), name.empty() ? "Launcher" : name);
         platform::Install(nullptr);
         return code;
     }
-#else
-    (void)argc;
-    (void)argv;
-#endif
-#if TOLV_PATCH_UPDATES
     launcher::MakeUpdateRunner = app::MakeWindowPatchUpdate;
-#endif
     launcher::SystemRealmConnector = platform::ProbeTcpConnection;
     auto windowSystem = platform::CreateSystemWindowSystem();
 #if TOLV_TEST_JOURNAL

@@ -46,8 +46,24 @@ set(_tolv_jpeg_args
   -DREQUIRE_SIMD=ON
   -DWITH_TURBOJPEG=OFF
   -DWITH_JAVA=OFF)
+# The toolchain's own flags, and:
+# - NO_GETENV: the library reads no environment variables (JPEGMEM, a memory
+#   limit, and JSIMD_FORCE*, which switch its SIMD code off for testing it);
+#   reading JPEGMEM takes sscanf, about 17 KB of each program.
+# - on 64-bit Windows, unwind tables: setjmp and longjmp (the launcher's way
+#   out of a libjpeg error, JpegSetup.h) unwind the frames in between with
+#   them there, and the toolchain leaves them out of C code
+#   (MingwCommon.cmake).
+set(_tolv_jpeg_c_flags "${CMAKE_C_FLAGS_INIT} -DNO_GETENV")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  string(APPEND _tolv_jpeg_c_flags " -fasynchronous-unwind-tables -funwind-tables")
+endif()
+list(APPEND _tolv_jpeg_args "-DCMAKE_C_FLAGS=${_tolv_jpeg_c_flags}")
 file(READ "${TOLV_LIBJPEG_TURBO_SOURCE}/CMakeLists.txt" _tolv_jpeg_source_id)
-string(SHA1 _tolv_jpeg_key "${_tolv_jpeg_args};${CMAKE_C_COMPILER_VERSION};${_tolv_jpeg_source_id}")
+# The toolchain file's own flags (CMAKE_C_FLAGS_INIT) reach the library too:
+# a change there builds it anew.
+string(SHA1 _tolv_jpeg_key
+       "${_tolv_jpeg_args};${CMAKE_C_FLAGS_INIT};${CMAKE_C_COMPILER_VERSION};${_tolv_jpeg_source_id}")
 string(SUBSTRING "${_tolv_jpeg_key}" 0 12 _tolv_jpeg_key)
 get_filename_component(_tolv_jpeg_root "${TOLV_LIBJPEG_TURBO_SOURCE}" DIRECTORY)
 set(_tolv_jpeg_build "${_tolv_jpeg_root}/libjpeg-turbo-${CMAKE_SYSTEM_PROCESSOR}-${_tolv_jpeg_key}")

@@ -30,11 +30,32 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # No link time in the PE header, so that the same sources give the same bytes.
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
 
 # Windows XP-era headers hide the calls we use (SetWindowRgn, TrackMouseEvent,
 # the virtual-screen metrics); aim at Windows 7 and later.
 set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
+# Every function and every piece of data in a section of its own, and the
+# linker keeps only those something reaches: the programs get only the parts
+# of the libraries they call (libsodium's signature check without signing;
+# on 32-bit Windows libjpeg-turbo's decoder without its encoder's SIMD
+# code), which keeps them within 1.5 MB with the patch update inside. Link-time optimisation would shrink
+# them further, but its objects are compiled again at every link, past the
+# compiler cache that makes the release builds of a second brand cheap.
+string(APPEND CMAKE_C_FLAGS_INIT " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -ffunction-sections -fdata-sections")
+# The linker keeps every function that has unwind tables (the toolchain's
+# linker scripts hold .pdata on 64-bit and .eh_frame on 32-bit Windows
+# whole, KEEP; seen with binutils 2.40:
+# https://sourceware.org/git/?p=binutils-gdb.git;a=blob;f=ld/scripttempl/pep.sc;hb=binutils-2_40
+# and pe.sc beside it), which would undo the above for all compiled code.
+# Unwind tables are for C++ exceptions and, on 64-bit Windows, for longjmp: no exception passes through the C libraries
+# (libsodium, libjpeg-turbo: neither calls back into C++), so C code is
+# compiled without them. libjpeg-turbo on 64-bit Windows keeps them
+# (LibjpegTurboWindows.cmake): its errors end in a longjmp that unwinds
+# through its frames there.
+string(APPEND CMAKE_C_FLAGS_INIT " -fno-asynchronous-unwind-tables -fno-unwind-tables")
 
 # Release programs carry no symbol tables: they would double the file's size.
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")

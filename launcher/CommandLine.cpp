@@ -52,16 +52,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     return {entry, {}};
 }
 
-std::string HelpText(const std::string& program)
+std::string HelpText(const std::string& program, bool desktopEntryOptions)
 {
     return "Usage: " + program +
            " [OPTION]\n"
            "Starts the game's launcher, which must be in the game's folder beside Wow.exe.\n"
            "Without an option it opens its window.\n"
-           "\n"
-           "  --install-desktop-entry  add the launcher with its icon to the desktop's\n"
-           "                           application menu, for this user\n"
-           "  --remove-desktop-entry   take out what --install-desktop-entry added\n"
+           "\n" +
+           std::string(desktopEntryOptions ? "  --install-desktop-entry  add the launcher with its icon to the desktop's\n"
+                                             "                           application menu, for this user\n"
+                                             "  --remove-desktop-entry   take out what --install-desktop-entry added\n"
+                                           : "") +
            "  --update                 bring the game's patch files in step with the server's\n"
            "                           signed patch list, without a window; ends with 0 when\n"
            "                           the game is up to date, 1 with the reason otherwise\n"

@@ -30,8 +30,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The texts printed for --help and --version; `program` is the name the
-// program was started by.
-std::string HelpText(const std::string& program);
+// program was started by. The desktop entry's options are for systems with
+// a desktop menu of that kind (Linux); elsewhere the help leaves them out.
+std::string HelpText(const std::string& program, bool desktopEntryOptions = true);
 std::string VersionText(const std::string& productName, const std::string& version);
 
 // The exit codes of the options.

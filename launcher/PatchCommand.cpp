@@ -15,7 +15,7 @@ namespace {
 // and a terminal still shows movement.
 class ProgressLines {
 public:
-    explicit ProgressLines(std::ostream& out) : out_(out) {}
+    explicit ProgressLines(const CommandOutput& out) : out_(out) {}
 
     void operator()(const patches::PatchProgress& progress)
     {
@@ -49,7 +49,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void Line(const std::string& text) { out_ << text << '\n' << std::flush; }
+    void Line(const std::string& text) { out_(text + '\n'); }
 
     // ", 12 MB/s, 8 s left" once a speed can be told.
     std::string Speed(const patches::PatchProgress& progress) const
@@ -62,7 +62,7 @@ private:
                " s left";
     }
 
-    std::ostream& out_;
+    const CommandOutput& out_;
     std::string file_;
     int tenth_ = 0;
     std::optional<Clock::time_point> started_;
@@ -73,10 +73,10 @@ private:
 
 int RunPatchUpdate(const PatchSettings& settings, patches::PlanMode mode, std::int64_t now,
                    platform::PatchDisk& disk, patches::PatchFetcher& fetcher, patches::FileHasher hasher,
-                   std::ostream& out)
+                   const CommandOutput& out)
 {
     if (!settings.Configured()) {
-        out << "No patch list is configured: the settings' [Patches] section needs ManifestURL and PublicKey.\n";
+        out("No patch list is configured: the settings' [Patches] section needs ManifestURL and PublicKey.\n");
         return kExitFailed;
     }
     patches::SessionSettings session;
@@ -87,12 +87,12 @@ int RunPatchUpdate(const PatchSettings& settings, patches::PlanMode mode, std::i
     ProgressLines lines(out);
     patches::PatchSession run(disk, fetcher, std::move(hasher));
     const patches::SessionResult result = run.Run(session, [&](const patches::PatchProgress& p) { lines(p); });
-    out << result.message << '\n' << std::flush;
+    out(result.message + '\n');
     return result.Succeeded() ? kExitOk : kExitFailed;
 }
 
 int RunPatchCommand(const std::string& launcherFolder, const std::string& programFileName, bool repair,
-                    std::ostream& out)
+                    const CommandOutput& out)
 {
     const PatchSettings settings = ReadPatchSettings(launcherFolder, programFileName);
     const std::string gameFolder = launcherFolder.substr(0, launcherFolder.size() - 1);

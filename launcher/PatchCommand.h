@@ -5,13 +5,19 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "launcher/Settings.h"
 #include "launcher/patches/PatchSession.h"
 
 namespace launcher {
+
+// Where the command's lines go: whole lines of UTF-8, each with its '\n'.
+// A plain function rather than a stream, so that the Windows programs carry
+// none of the C++ streams' machinery.
+using CommandOutput = std::function<void(std::string_view)>;
 
 // Runs the update of the game folder, the launcher's own (`launcherFolder`,
 // ending in its separator), with the settings beside the program, through the
@@ -20,11 +26,11 @@ namespace launcher {
 // folder is up to date afterwards, kExitFailed otherwise, also when no patch
 // list is configured.
 int RunPatchCommand(const std::string& launcherFolder, const std::string& programFileName, bool repair,
-                    std::ostream& out);
+                    const CommandOutput& out);
 
 // The same with the parts given, so that tests bring their own.
 int RunPatchUpdate(const PatchSettings& settings, patches::PlanMode mode, std::int64_t now,
                    platform::PatchDisk& disk, patches::PatchFetcher& fetcher, patches::FileHasher hasher,
-                   std::ostream& out);
+                   const CommandOutput& out);
 
 }  // namespace launcher

@@ -60,5 +60,14 @@ TEST(HelpText, NamesTheProgramAndEveryOption)
     EXPECT_EQ(VersionText("Tolvendrik Launcher", "1.2.3"), "Tolvendrik Launcher 1.2.3\n");
 }
 
+TEST(HelpText, WithoutADesktopMenuLeavesOutOnlyTheDesktopEntry)
+{
+    const std::string help = HelpText("Launcher.exe", false);
+    EXPECT_EQ(help.rfind("Usage: Launcher.exe [OPTION]\n", 0), 0u) << help;
+    for (const char* option : {"--update", "--repair", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.find("desktop-entry"), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace launcher

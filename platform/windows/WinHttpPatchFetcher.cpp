@@ -216,7 +216,13 @@ private:
         DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
         ::WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
         std::wstring headers;
-        if (from > 0) headers = L"Range: bytes=" + std::to_wstring(from) + L"-\r\n";
+        if (from > 0) {
+            // The digits through std::to_string: GCC's std::to_wstring
+            // formats with the C library's wide printf, 10 KB of the
+            // program for this one header.
+            const std::string offset = std::to_string(from);
+            headers = L"Range: bytes=" + std::wstring(offset.begin(), offset.end()) + L"-\r\n";
+        }
         if (!::WinHttpSendRequest(request_, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                   headers.empty() ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
             !::WinHttpReceiveResponse(request_, nullptr))

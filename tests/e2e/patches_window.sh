@@ -9,8 +9,8 @@
 # are in place.
 #
 # Usage: patches_window.sh LAUNCHER WOW_EXE OUT_FOLDER HAS_UPDATE
-#   HAS_UPDATE  1 when the program was built with its update
-#               (TOLV_PATCH_UPDATES); else the test is skipped (77).
+#   HAS_UPDATE  1 when the program has its update (every build of it
+#               now); else the test is skipped (77).
 #               "standin": LAUNCHER is patches_window_standin, whose
 #               stand-in network serves the published folders itself
 #               (tests/e2e/patches/StandInPatchSystem.cpp), at the same pace.
@@ -18,7 +18,7 @@
 set -uo pipefail
 mode=${4:-0}
 if [[ $mode != 1 && $mode != ON && $mode != standin ]]; then
-    echo "skipped: the program has no update (TOLV_PATCH_UPDATES is off until both systems build their patch network)"
+    echo "skipped: the program given has no update"
     exit 77
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/own_network.sh"

@@ -4,6 +4,8 @@
 # by run:
 #   - the launcher as it ships (the panel's GPU compositing off);
 #   - the launcher with [Linux] Compositing=1;
+#   - the launcher with a patch list configured: its update starts beside
+#     the window (the list is not there, so it ends with a message);
 #   - a bare undecorated GTK window of 806 x 633 (bench_bare_gtk_window);
 #   - the same window with a WebKit view loading the same page, made before
 #     the window is shown, as a plain program would (bench_plain_web_view).
@@ -45,6 +47,10 @@ printf '[Options]\nLauncherURL=%s\nRealmListURL=127.0.0.1:%s\n' "$page" "$port" 
 game_gpu="$E2E_TMP/game-gpu"
 cp -r "$game" "$game_gpu"
 printf '[Linux]\nCompositing=1\n' >>"$game_gpu/Launcher.ini"
+game_patches="$E2E_TMP/game-patches"
+cp -r "$game" "$game_patches"
+printf '[Patches]\nManifestURL=http://127.0.0.1:%s/patches/manifest.json\nPublicKey=%s\n' "$port" \
+    "$(sed -n 2p "$here/../../../launcher/patches/tests/keys/test.pub")" >>"$game_patches/Launcher.ini"
 
 # The process and everything below it.
 process_tree() {
@@ -88,15 +94,16 @@ measure_once() {  # measure_once DIR WITH_PAGE PROGRAM ARGS...
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-labels=("launcher" "launcher, Compositing=1" "bare GTK window" "plain web view")
+labels=("launcher" "launcher, Compositing=1" "bare GTK window" "plain web view" "launcher, patch list")
 declare -A window paint memory
 for ((run = 1; run <= runs; run++)); do
-    for i in 0 1 2 3; do
+    for i in 0 1 2 3 4; do
         case $i in
         0) result=$(measure_once "$game" yes ./Launcher) ;;
         1) result=$(measure_once "$game_gpu" yes ./Launcher) ;;
         2) result=$(measure_once "$E2E_TMP" no "$bare") ;;
         3) result=$(measure_once "$E2E_TMP" yes "$plain" "$page") ;;
+        4) result=$(measure_once "$game_patches" yes ./Launcher) ;;
         esac
         [[ -n $result ]] || exit 1
         read -r w p m <<<"$result"
@@ -111,7 +118,7 @@ done
 echo "runs: $runs each, interleaved (the first may include cold disk caches); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '| %-24s | %14s | %14s | %12s |\n' program "window mapped" "page painted" "tree PSS"
 printf '|%s|%s|%s|%s|\n' "--------------------------" "----------------" "----------------" "--------------"
-for i in 0 1 2 3; do
+for i in 0 1 2 3 4; do
     p=-
     [[ $i == 2 ]] || p="$(median ${paint[$i]}) ms"
     # shellcheck disable=SC2086
