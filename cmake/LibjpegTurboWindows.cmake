@@ -50,14 +50,10 @@ set(_tolv_jpeg_args
 # - NO_GETENV: the library reads no environment variables (JPEGMEM, a memory
 #   limit, and JSIMD_FORCE*, which switch its SIMD code off for testing it);
 #   reading JPEGMEM takes sscanf, about 17 KB of each program.
-# - on 64-bit Windows, unwind tables: setjmp and longjmp (the launcher's way
-#   out of a libjpeg error, JpegSetup.h) unwind the frames in between with
-#   them there, and the toolchain leaves them out of C code
-#   (MingwCommon.cmake).
+# The toolchain's flags leave unwind tables out of C code (MingwCommon.cmake);
+# the launcher's way out of a libjpeg error needs none (TOLV_JPEG_SETJMP in
+# platform/common/JpegSetup.h).
 set(_tolv_jpeg_c_flags "${CMAKE_C_FLAGS_INIT} -DNO_GETENV")
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  string(APPEND _tolv_jpeg_c_flags " -fasynchronous-unwind-tables -funwind-tables")
-endif()
 list(APPEND _tolv_jpeg_args "-DCMAKE_C_FLAGS=${_tolv_jpeg_c_flags}")
 file(READ "${TOLV_LIBJPEG_TURBO_SOURCE}/CMakeLists.txt" _tolv_jpeg_source_id)
 # The toolchain file's own flags (CMAKE_C_FLAGS_INIT) reach the library too:

@@ -39,8 +39,8 @@ set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
 # Every function and every piece of data in a section of its own, and the
 # linker keeps only those something reaches: the programs get only the parts
 # of the libraries they call (libsodium's signature check without signing;
-# on 32-bit Windows libjpeg-turbo's decoder without its encoder's SIMD
-# code), which keeps them within 1.5 MB with the patch update inside. Link-time optimisation would shrink
+# libjpeg-turbo's decoder without its encoder), which keeps them within
+# 1.5 MB with the patch update inside. Link-time optimisation would shrink
 # them further, but its objects are compiled again at every link, past the
 # compiler cache that makes the release builds of a second brand cheap.
 string(APPEND CMAKE_C_FLAGS_INIT " -ffunction-sections -fdata-sections")
@@ -50,11 +50,11 @@ string(APPEND CMAKE_CXX_FLAGS_INIT " -ffunction-sections -fdata-sections")
 # whole, KEEP; seen with binutils 2.40:
 # https://sourceware.org/git/?p=binutils-gdb.git;a=blob;f=ld/scripttempl/pep.sc;hb=binutils-2_40
 # and pe.sc beside it), which would undo the above for all compiled code.
-# Unwind tables are for C++ exceptions and, on 64-bit Windows, for longjmp: no exception passes through the C libraries
-# (libsodium, libjpeg-turbo: neither calls back into C++), so C code is
-# compiled without them. libjpeg-turbo on 64-bit Windows keeps them
-# (LibjpegTurboWindows.cmake): its errors end in a longjmp that unwinds
-# through its frames there.
+# Unwind tables are for C++ exceptions and, on 64-bit Windows, for a longjmp
+# that unwinds: no exception passes through the C libraries (libsodium,
+# libjpeg-turbo: neither calls back into C++), and the jump out of a libjpeg
+# error does not unwind (TOLV_JPEG_SETJMP, platform/common/JpegSetup.h), so
+# C code is compiled without them.
 string(APPEND CMAKE_C_FLAGS_INIT " -fno-asynchronous-unwind-tables -fno-unwind-tables")
 
 # Release programs carry no symbol tables: they would double the file's size.

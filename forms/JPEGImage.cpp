@@ -63,7 +63,7 @@ bool Decode(std::span<const std::uint8_t> bytes, TSurface& out, std::string& err
     ScanWatch scans;
     scans.manager.progress_monitor = WatchScans;
     scans.errors = &errors;
-    if (setjmp(errors.jump)) {
+    if (TOLV_JPEG_SETJMP(errors.jump)) {
         jpeg_destroy_decompress(&info);
         error = errors.message;
         return false;

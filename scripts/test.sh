@@ -51,10 +51,10 @@ sanitizer_build=$!
 # Tests run side by side as far as what they share allows: each end-to-end
 # test has a display, a home and a page server of its own, and the tests that
 # share something (a release build tree) hold a resource lock. The Windows
-# builds are the first of the Windows tests (windows.build), so they compile
-# while the Linux tests run; the release kit's tests (label release) follow
-# them, and build the three release programs for three brands in
-# build/release. The unit test programs left to the sanitizer pass are
+# builds are the first of the Windows tests (windows.build32 and
+# windows.build), so they compile while the Linux tests run; the release
+# kit's tests (label release) follow the 32-bit one, and build the three
+# release programs for three brands in build/release. The unit test programs left to the sanitizer pass are
 # listed as <program>_NOT_BUILT, and left out.
 jobs=$(( $(nproc) + 1 ))
 step "Tests, $jobs at a time"

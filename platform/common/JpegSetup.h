@@ -3,7 +3,7 @@
 //
 // libjpeg's own error manager prints the message and ends the process on a
 // fatal error. Here a fatal error jumps back to the caller instead: install
-// the jump on the codec, then call setjmp(errors.jump) in the caller's own
+// the jump on the codec, then call TOLV_JPEG_SETJMP(errors.jump) in the caller's own
 // frame (it cannot be wrapped in a function), and there destroy the codec
 // and report errors.message the caller's way. No C++ object with a
 // destructor may be created between the setjmp and the last libjpeg call:
@@ -20,6 +20,22 @@
 #include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+
+// The jump's landing, in place of setjmp: TOLV_JPEG_SETJMP(errors.jump).
+// On 64-bit Windows MinGW-w64's setjmp hands the caller's frame to the C
+// library, whose longjmp then unwinds every frame in between with their
+// unwind tables, as C++ exceptions do (seen with Debian 12's MinGW-w64 10
+// and GCC 12, setjmp.h where __SEH__ is defined;
+// https://learn.microsoft.com/en-us/cpp/c-runtime-library/reference/longjmp).
+// The frames in between are libjpeg-turbo's C code and the error callback
+// below, which have nothing to clean up, and libjpeg-turbo is built without
+// unwind tables (cmake/MingwCommon.cmake): without a frame the jump is a
+// plain one, which needs none.
+#if defined(_WIN64) && defined(__MINGW32__)
+#define TOLV_JPEG_SETJMP(buffer) _setjmp((buffer), nullptr)
+#else
+#define TOLV_JPEG_SETJMP(buffer) setjmp(buffer)
+#endif
 
 namespace platform::jpeg {
 
@@ -66,7 +82,7 @@ std::vector<std::uint8_t> EncodeInMemory(int width, int height, int components, 
     unsigned long size = 0;
     std::vector<JSAMPLE> line(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
     InstallErrorJump(codec, errors);
-    if (setjmp(errors.jump) != 0) {
+    if (TOLV_JPEG_SETJMP(errors.jump) != 0) {
         jpeg_destroy_compress(&codec);
         std::free(buffer);
         throw std::runtime_error(errors.message);
@@ -115,7 +131,7 @@ inline RgbPicture DecodeRgbInMemory(const std::vector<std::uint8_t>& bytes)
     InstallErrorJump(codec, errors);
     // Sized only after the header is read; the vector lives outside the jump.
     RgbPicture picture;
-    if (setjmp(errors.jump) != 0) {
+    if (TOLV_JPEG_SETJMP(errors.jump) != 0) {
         jpeg_destroy_decompress(&codec);
         throw std::runtime_error(errors.message);
     }

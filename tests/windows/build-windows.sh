@@ -1,18 +1,26 @@
 #!/bin/sh
-# Builds the two Windows targets (the win32 and win64 presets) and, for the
-# 64-bit one, the Windows test programs. Only 64-bit Windows programs run
-# here (under Wine), so of the 32-bit tree only the launcher is built, for
-# the checks of its file. Usage: build-windows.sh <source-dir>
+# Builds the Windows targets: the win32 preset (the 32-bit launcher alone:
+# only 64-bit Windows programs run here, under Wine, so of the 32-bit tree
+# only the launcher is built, for the checks of its file) and the win64
+# preset (the launcher and the Windows test programs).
+# Usage: build-windows.sh <source-dir> [win32|win64] (default: both)
 set -eu
-source_dir=${1:?usage: build-windows.sh <source-dir>}
+source_dir=${1:?usage: build-windows.sh <source-dir> [win32|win64]}
+which=${2:-both}
 cd "$source_dir"
 
 # libjpeg-turbo and libsodium are compiled from Debian's source packages;
-# unpack them once.
-sh cmake/fetch-libjpeg-turbo-source.sh "$source_dir/build/third_party/libjpeg-turbo-src"
-sh cmake/fetch-libsodium-source.sh "$source_dir/build/third_party/libsodium-src"
+# unpack them once (under a lock: the two builds may start side by side).
+mkdir -p build/third_party
+flock build/third_party/.fetch.lock sh -c '
+    sh cmake/fetch-libjpeg-turbo-source.sh "$1/build/third_party/libjpeg-turbo-src" &&
+    sh cmake/fetch-libsodium-source.sh "$1/build/third_party/libsodium-src"' - "$source_dir"
 
-cmake --preset win32 >/dev/null
-cmake --build build/win32 -j2 --target Launcher
-cmake --preset win64 >/dev/null
-cmake --build build/win64 -j2
+if [ "$which" != win64 ]; then
+    cmake --preset win32 >/dev/null
+    cmake --build build/win32 -j2 --target Launcher
+fi
+if [ "$which" != win32 ]; then
+    cmake --preset win64 >/dev/null
+    cmake --build build/win64 -j2
+fi
