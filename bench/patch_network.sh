@@ -22,6 +22,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
+source "$root/tests/e2e/nginx.sh"
 [[ $# -ge 1 ]] || { echo "usage: $0 BUILD_DIR [SIZE_MIB] [ROUNDS]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 size_mib=${2:-2048}
@@ -39,24 +40,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(nginx_free_port)
 mkdir -p "$tmp/srv" "$tmp/nginx"
-cat >"$tmp/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/error.log;
-events { worker_connections 64; }
-http {
-    client_body_temp_path $tmp/nginx/body;
-    proxy_temp_path $tmp/nginx/proxy;
-    fastcgi_temp_path $tmp/nginx/fastcgi;
-    uwsgi_temp_path $tmp/nginx/uwsgi;
-    scgi_temp_path $tmp/nginx/scgi;
+nginx_conf "$tmp/nginx" <<CONF
     access_log off;
     sendfile on;
     server { listen 127.0.0.1:$port; root $tmp/srv; }
-}
 CONF
 nginx -e "$tmp/nginx/error.log" -c "$tmp/nginx/nginx.conf" &
 nginx_pid=$!

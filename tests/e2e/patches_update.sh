@@ -10,6 +10,7 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/tests/e2e/nginx.sh"
 launcher=$1
 export TOLV_PATCH_MANIFEST=$2
 keys=$3
@@ -33,9 +34,8 @@ outside=$world/outside       # that no update may write to
 mkdir -p "$world" "$outside" "$tmp/srv/a" "$tmp/srv/b" "$tmp/nginx"
 echo "not the game's" >"$outside/keep.txt"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-https_port=$(free_port)
-http_port=$(free_port)
+https_port=$(nginx_free_port)
+http_port=$(nginx_free_port)
 A=https://127.0.0.1:$https_port
 B=http://127.0.0.1:$http_port
 
@@ -55,18 +55,7 @@ B=http://127.0.0.1:$http_port
 ) >"$tmp/nginx/openssl.log" 2>&1 || e2e_fail "could not make the certificates: $(tail -n 3 "$tmp/nginx/openssl.log")"
 export TOLVENDRIK_PATCH_CA_FILE=$tmp/nginx/ca.pem
 
-cat >"$tmp/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/error.log;
-events { worker_connections 64; }
-http {
-    client_body_temp_path $tmp/nginx/body;
-    proxy_temp_path $tmp/nginx/proxy;
-    fastcgi_temp_path $tmp/nginx/fastcgi;
-    uwsgi_temp_path $tmp/nginx/uwsgi;
-    scgi_temp_path $tmp/nginx/scgi;
+nginx_conf "$tmp/nginx" <<CONF
     log_format short '\$request_uri \$status \$body_bytes_sent';
     server {
         listen 127.0.0.1:$https_port ssl;
@@ -85,7 +74,6 @@ http {
         access_log $tmp/nginx/b.log short;
         root $tmp/srv/b;
     }
-}
 CONF
 e2e_spawn nginx -e "$tmp/nginx/error.log" -c "$tmp/nginx/nginx.conf"
 e2e_wait 10 "nginx listening" curl -s -o /dev/null --cacert "$TOLVENDRIK_PATCH_CA_FILE" "$A/" ||

@@ -15,6 +15,7 @@ set -uo pipefail
 usage="usage: run-patches-update.sh <win64-build-dir> <test-keys-folder>"
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$root/tests/e2e/nginx.sh"
 launcher_exe=$(realpath "${1:?$usage}")/app/Launcher.exe
 keys=$(realpath "${2:?$usage}")
 [ -f "$launcher_exe" ] || { echo "missing $launcher_exe" >&2; exit 1; }
@@ -29,27 +30,14 @@ tmp=$wine_session_dir
 chmod 755 "$tmp"
 mkdir -p "$tmp/srv/a" "$tmp/srv/b" "$tmp/nginx"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-port_a=$(free_port)
-port_b=$(free_port)
+port_a=$(nginx_free_port)
+port_b=$(nginx_free_port)
 A=http://127.0.0.1:$port_a
 B=http://127.0.0.1:$port_b
-cat >"$tmp/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $tmp/nginx/nginx.pid;
-error_log $tmp/nginx/error.log;
-events { worker_connections 64; }
-http {
-    client_body_temp_path $tmp/nginx/body;
-    proxy_temp_path $tmp/nginx/proxy;
-    fastcgi_temp_path $tmp/nginx/fastcgi;
-    uwsgi_temp_path $tmp/nginx/uwsgi;
-    scgi_temp_path $tmp/nginx/scgi;
+nginx_conf "$tmp/nginx" <<CONF
     log_format short '\$request_uri \$status \$body_bytes_sent';
     server { listen 127.0.0.1:$port_a; access_log $tmp/nginx/a.log short; root $tmp/srv/a; }
     server { listen 127.0.0.1:$port_b; access_log $tmp/nginx/b.log short; root $tmp/srv/b; }
-}
 CONF
 e2e_spawn nginx -e "$tmp/nginx/error.log" -c "$tmp/nginx/nginx.conf"
 e2e_wait 10 "nginx listening" curl -s -o /dev/null "$A/" || e2e_fail "nginx did not start: $(cat "$tmp/nginx/error.log")"
