@@ -410,19 +410,35 @@ void PumpFor(platform::windows::WinWindowSystem& system, DWORD milliseconds)
     }
 }
 
+// The real main window, shown, with the real control in its news panel
+// (where the launcher places it), reporting to `rule`.
+struct HostedControl {
+    explicit HostedControl(platform::BrowserEvents& rule)
+    {
+        system.Initialize();
+        window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
+        window->ShowAt(0, 0);
+        view = window->CreateBrowserView({3, 30, 803, 510}, rule);
+        hosted = dynamic_cast<WinBrowserView*>(view.get());
+    }
+
+    platform::windows::WinWindowSystem system;
+    platform::testing::IgnoredWindowEvents windowEvents;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(806 * 633, 0xFF000000);
+    std::unique_ptr<platform::NativeWindow> window;
+    std::unique_ptr<platform::BrowserView> view;  // destroyed before the window
+    WinBrowserView* hosted = nullptr;
+};
+
 TEST(WinBrowserView, TheRealControlAsksBeforeEachNavigationAndNeverFetchesACancelledOne)
 {
-    platform::windows::WinWindowSystem system;
-    system.Initialize();
-    platform::testing::IgnoredWindowEvents windowEvents;
-    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
-    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
-    window->ShowAt(0, 0);
-
     LocalServer server;
     NavigationRule rule;
-    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
-    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    HostedControl control(rule);
+    auto& system = control.system;
+    auto& window = control.window;
+    auto& view = control.view;
+    WinBrowserView* hosted = control.hosted;
     ASSERT_NE(hosted, nullptr);
     ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
 
@@ -542,15 +558,12 @@ TEST(WinBrowserView, KeysReachTheControlOnlyWhileThePageHasTheFocus)
 // it stays hidden over the dark panel until then.
 TEST(WinBrowserView, TheControlIsHiddenOverTheDarkPanelUntilItsDocumentCompletes)
 {
-    platform::windows::WinWindowSystem system;
-    system.Initialize();
-    platform::testing::IgnoredWindowEvents windowEvents;
-    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
-    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
-    window->ShowAt(0, 0);
     NavigationRule rule;
-    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
-    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    HostedControl control(rule);
+    auto& system = control.system;
+    auto& window = control.window;
+    auto& view = control.view;
+    WinBrowserView* hosted = control.hosted;
     ASSERT_NE(hosted, nullptr);
     ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
     ASSERT_NE(hosted->ControlWindow(), nullptr);
@@ -576,15 +589,12 @@ TEST(WinBrowserView, TheControlIsHiddenOverTheDarkPanelUntilItsDocumentCompletes
 // that loads afterwards brings both back.
 TEST(WinBrowserView, AnUnreachablePageHidesThePanelUntilAPageLoads)
 {
-    platform::windows::WinWindowSystem system;
-    system.Initialize();
-    platform::testing::IgnoredWindowEvents windowEvents;
-    std::vector<std::uint32_t> pixels(806 * 633, 0xFF000000);
-    auto window = system.CreateMainWindow(806, 633, {pixels.data(), 806, 633}, windowEvents);
-    window->ShowAt(0, 0);
     NavigationRule rule;
-    auto view = window->CreateBrowserView({3, 30, 803, 510}, rule);
-    auto* hosted = dynamic_cast<WinBrowserView*>(view.get());
+    HostedControl control(rule);
+    auto& system = control.system;
+    auto& window = control.window;
+    auto& view = control.view;
+    WinBrowserView* hosted = control.hosted;
     ASSERT_NE(hosted, nullptr);
     ASSERT_TRUE(hosted->Hosted()) << "the WebBrowser control could not be created";
     auto shown = [](HWND w) { return (::GetWindowLongPtrA(w, GWL_STYLE) & WS_VISIBLE) != 0; };

@@ -315,6 +315,14 @@ public:
         return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\nConnection: close\r\n" + headers + "\r\n" + body;
     }
+    // The rest of `file` from where a range request ("bytes=N-") starts.
+    static std::string PartialAnswer(const std::string& file, const std::string& range)
+    {
+        const std::size_t from = std::stoul(range.substr(6));
+        return Answer("206 Partial Content", file.substr(from),
+                      "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(file.size() - 1) + "/" +
+                          std::to_string(file.size()) + "\r\n");
+    }
 
 private:
     void Serve()
@@ -463,11 +471,7 @@ TEST(WinHttpPatchFetcher, DownloadResumesWhereTheStagedFileEnds)
         SCOPED_TRACE(c.name);
         ScriptedServer server([&](const ScriptedServer::Request& request) {
             if (request.range.empty() || !c.honoursRanges) return ScriptedServer::Answer("200 OK", file);
-            const std::size_t from = std::stoul(request.range.substr(6));
-            return ScriptedServer::Answer("206 Partial Content", file.substr(from),
-                                          "Content-Range: bytes " + std::to_string(from) + "-" +
-                                              std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) +
-                                              "\r\n");
+            return ScriptedServer::PartialAnswer(file, request.range);
         });
         TempFolder game;
         ASSERT_TRUE(TempFolder::MakeFolder(game / "staging"));
@@ -497,10 +501,7 @@ TEST(WinHttpPatchFetcher, DownloadCutOffIsResumedWithARange)
             std::string whole = ScriptedServer::Answer("200 OK", file);
             return whole.substr(0, whole.size() - file.size() * 2 / 3);
         }
-        const std::size_t from = std::stoul(request.range.substr(6));
-        return ScriptedServer::Answer("206 Partial Content", file.substr(from),
-                                      "Content-Range: bytes " + std::to_string(from) + "-" +
-                                          std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) + "\r\n");
+        return ScriptedServer::PartialAnswer(file, request.range);
     });
     TempFolder game;
     WinHttpPatchFetcher fetcher(game.Path(), Quick());
@@ -579,11 +580,7 @@ TEST(WinHttpPatchFetcher, AStalledTransferIsResumedAndAServerThatStaysSilentIsGi
                 return reply;
             }
             if (request.range.empty()) return ScriptedServer::Answer("200 OK", file);
-            const std::size_t from = std::stoul(request.range.substr(6));
-            return ScriptedServer::Answer("206 Partial Content", file.substr(from),
-                                          "Content-Range: bytes " + std::to_string(from) + "-" +
-                                              std::to_string(file.size() - 1) + "/" + std::to_string(file.size()) +
-                                              "\r\n");
+            return ScriptedServer::PartialAnswer(file, request.range);
         });
         TempFolder game;
         WinHttpPatchFetcher::Patience patience;
