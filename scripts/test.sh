@@ -34,7 +34,8 @@ cmake --build --preset linux
 # so do the tests that drive GTK and WebKit on a display, since the toolkits
 # keep caches for the process's life that the leak check would report. Their
 # programs are not built here, so their placeholders (<program>_NOT_BUILT)
-# are left out.
+# are left out. Each program runs whole, as one test (TOLV_TESTS_PER_PROGRAM):
+# a sanitized process for each case would cost more than the cases.
 #
 # The build compiles beside the tests below, at a lower priority: it takes
 # the processor time they leave (while they wait for a window, a page or
@@ -43,7 +44,7 @@ cmake --build --preset linux
 mkdir -p build
 sanitizer_log=build/linux-debug.build.log
 (
-    cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF >/dev/null &&
+    cmake --preset linux-debug -DTOLV_BUILD_BENCH=OFF -DTOLV_TESTS_PER_PROGRAM=ON >/dev/null &&
         nice -n 10 cmake --build --preset linux-debug --target unit_tests
 ) >"$sanitizer_log" 2>&1 &
 sanitizer_build=$!
