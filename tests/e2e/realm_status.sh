@@ -128,6 +128,10 @@ if [[ $(readlink /proc/self/ns/net) != "$(readlink /proc/1/ns/net)" ]] &&
     ip route add 198.51.100.0/24 dev lo 2>/dev/null; then
     start "RealmListURL=198.51.100.7"
     painted_at=$(date +%s.%N)
+    # The strip while the check runs, looked at first: on a busy machine the
+    # looks at the pointer below can take the whole 3 s.
+    shot "$shots/realm-checking.png"
+    shot_after=$(awk -v a="$painted_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
     # While the check waits on the network the window answers the pointer:
     # Play takes its hover look.
     import -window "$wid" -crop "${pw}x${ph}+$px+$py" +repage "$E2E_TMP/play-before.ppm"
@@ -143,8 +147,12 @@ if [[ $(readlink /proc/self/ns/net) != "$(readlink /proc/1/ns/net)" ]] &&
         fi
         sleep 0.05
     done
-    shot "$shots/realm-checking.png"
-    check "black hole: nothing shows while the first check runs" "$(mark_in "$shots/realm-checking.png")" none
+    # A look that came after the limit tells nothing of the time before it.
+    if awk -v t="$shot_after" 'BEGIN { exit !(t < 2.5) }'; then
+        check "black hole: nothing shows while the first check runs" "$(mark_in "$shots/realm-checking.png")" none
+    else
+        echo "black hole: not judged whether nothing shows during the check: the first look came $shot_after s after the first frame"
+    fi
     check "black hole: the window answers the pointer during the check" "$hovered" yes
     since=$painted_at
     if wait_mark unreachable 8; then check "black hole: the strip says unreachable" yes yes
