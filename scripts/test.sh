@@ -24,7 +24,8 @@ cmake --build --preset fuzz --target fuzz_targets
 step "Linux build"
 # The unit tests run once, in the sanitizer build below, which checks more of
 # what they do; this tree builds what the other tests run (TOLV_UNIT_TESTS).
-cmake --preset linux -DTOLV_UNIT_TESTS=OFF -DTOLV_TESTS_PER_PROGRAM=ON >/dev/null
+# The benchmarks are measured by hand, never run by a test: not built here.
+cmake --preset linux -DTOLV_UNIT_TESTS=OFF -DTOLV_TESTS_PER_PROGRAM=ON -DTOLV_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset linux
 
 # The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in the
