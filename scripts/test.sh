@@ -25,7 +25,10 @@ step "Linux build"
 # The unit tests run once, in the sanitizer build below, which checks more of
 # what they do; this tree builds what the other tests run (TOLV_UNIT_TESTS).
 # The benchmarks are measured by hand, never run by a test: not built here.
-cmake --preset linux -DTOLV_UNIT_TESTS=OFF -DTOLV_TESTS_PER_PROGRAM=ON -DTOLV_BUILD_BENCH=OFF >/dev/null
+# No debug information, as in the release build, which takes this tree's
+# objects from the compiler cache.
+cmake --preset linux -DTOLV_UNIT_TESTS=OFF -DTOLV_TESTS_PER_PROGRAM=ON -DTOLV_BUILD_BENCH=OFF \
+    -DTOLV_DEBUG_INFO=OFF >/dev/null
 cmake --build --preset linux
 
 # The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, in the
