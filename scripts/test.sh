@@ -59,8 +59,8 @@ sanitizer_build=$!
 # builds are the first of the Windows tests (windows.build32 and
 # windows.build), so they compile while the Linux tests run; the release
 # kit's tests (label release) follow the 32-bit one, and build the three
-# release programs for three brands in build/release. The unit test programs left to the sanitizer pass are
-# listed as <program>_NOT_BUILT, and left out.
+# release programs for three brands in build/release. The unit test programs
+# left to the sanitizer pass are not listed here.
 jobs=$(( $(nproc) + 1 ))
 step "Tests, $jobs at a time"
 status=0
