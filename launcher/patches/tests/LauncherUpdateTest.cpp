@@ -433,6 +433,25 @@ TEST_F(ProgramSwapTest, ANewCopyThatFailsPutsTheOldOneBackAndTheUpdateGoesOn)
     }
 }
 
+TEST_F(ProgramSwapTest, WhenTheGamesFilesAreInstalledAfterAFailureTheStripSaysBoth)
+{
+    update.Start([this](const UpdateProgress&) {
+        if (sessions++ > 0) return SessionResult{SessionOutcome::Installed, "The update to version 2 is installed."};
+        SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
+        ready.launcherStaged = staged;
+        ready.launcherVersion = "1.0.1";
+        return ready;
+    });
+    windowSystem.RunWorkers();
+    windowSystem.RunHandedOver();
+    started->end = platform::ProcessEnd{false, 1, ""};
+    windowSystem.AdvanceTime(ProgramSwap::kWatchMilliseconds);
+    windowSystem.RunWorkers();
+    windowSystem.RunHandedOver();
+    EXPECT_EQ(update.Status().line, Failed() + " The game's files are updated.");
+    EXPECT_EQ(update.Status().kind, Kind::NotInstalled);
+}
+
 TEST_F(ProgramSwapTest, APressOfPlayDuringTheSwapStartsTheGameOnlyIfTheOldVersionStays)
 {
     StartUpdate();
