@@ -16,7 +16,7 @@ if [ ! -x "$tree/app/Launcher" ]; then
     exit 77
 fi
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
-cmake --build "$tree" --target LauncherNext >"$out/build.log" 2>&1 ||
+cmake --build "$tree" --target LauncherNext demo_wow_exe >"$out/build.log" 2>&1 ||
     { tail -n 30 "$out/build.log" >&2; exit 1; }
 strip --strip-all -o "$out/Launcher" -- "$tree/app/Launcher"
 strip --strip-all -o "$out/LauncherNext" -- "$tree/app/LauncherNext"
