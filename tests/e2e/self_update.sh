@@ -20,7 +20,9 @@
 # line, the flipped byte) are kept in OUT_FOLDER for a person to look at.
 #
 # Usage: self_update.sh LAUNCHER LAUNCHER_NEXT WOW_EXE OUT_FOLDER [--release]
-# TOLV_PATCH_MANIFEST names the list writer (publish.sh builds one without).
+# TOLV_PATCH_MANIFEST names the list writer (publish.sh builds one without);
+# E2E_NO_WEBKIT, when set, is preloaded into the launchers (and so into the
+# copies they start), which then start without the news panel's engine.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/nginx.sh"
@@ -37,6 +39,7 @@ old_version=$(version_of "$launcher")
 new_version=$(version_of "$next")
 
 e2e_init
+[[ -n ${E2E_NO_WEBKIT:-} ]] && export LD_PRELOAD=$E2E_NO_WEBKIT
 export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config" XDG_DATA_HOME="$E2E_TMP/data"
 export XDG_STATE_HOME="$E2E_TMP/state"
 mkdir -p "$HOME"
