@@ -103,7 +103,7 @@ void BM_ManifestCheck(benchmark::State& state)
     const SignedList list = MakeSignedList(static_cast<int>(state.range(0)), 1);
     const std::string key = KeyLine();
     for (auto _ : state) {
-        const ManifestCheck check = CheckManifest({list.json, list.signature, key, 6, 1797465600});
+        const ManifestCheck check = CheckManifest({list.json, list.signature, key, 6, 1797465600, {}});
         if (!check.Accepted()) return state.SkipWithError(check.message.c_str());
     }
 }

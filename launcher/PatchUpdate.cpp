@@ -50,8 +50,12 @@ constexpr const char* kPlayWaitsLine = "Play starts when the update is in place"
 
 }  // namespace
 
-PatchUpdate::PatchUpdate(UpdateWindow& window, platform::WindowSystem& windowSystem, Clock clock)
-    : window_(window), windowSystem_(windowSystem), clock_(clock ? std::move(clock) : Clock(&SteadySeconds))
+PatchUpdate::PatchUpdate(UpdateWindow& window, platform::WindowSystem& windowSystem, Clock clock,
+                         const ProgramSwapSystem& swapSystem)
+    : window_(window),
+      windowSystem_(windowSystem),
+      clock_(clock ? std::move(clock) : Clock(&SteadySeconds)),
+      swapSystem_(swapSystem)
 {
 }
 
@@ -65,13 +69,24 @@ PatchUpdate::~PatchUpdate()
 void PatchUpdate::Start(UpdateRunner runner)
 {
     if (link_ || !runner) return;
+    runner_ = std::move(runner);
+    Run();
+}
+
+void PatchUpdate::Run()
+{
+    if (link_) {
+        link_->owner = nullptr;
+        link_->open = false;
+    }
     link_ = std::make_shared<Link>();
     link_->owner = this;
     running_ = true;
     progress_ = {};
     progress_.stage = Stage::Checking;
     Show();
-    windowSystem_.StartWorker([link = link_, runner = std::move(runner), &windowSystem = windowSystem_] {
+    downloadStartTime_ = -1;
+    windowSystem_.StartWorker([link = link_, runner = runner_, &windowSystem = windowSystem_] {
         ProgressThrottle throttle;
         const SessionResult result = runner([&](const PatchProgress& progress) {
             if (!link->open || !throttle.Due(progress)) return;
@@ -99,12 +114,17 @@ void PatchUpdate::Progress(const PatchProgress& progress)
 
 void PatchUpdate::Finished(const SessionResult& result)
 {
+    if (result.outcome == SessionOutcome::LauncherReady) {
+        SwapLauncher(result);
+        return;
+    }
     running_ = false;
+    if (!result.launcherProblem.empty()) launcherNote_ = result.launcherProblem;
     UpdateStatus status;
     switch (result.outcome) {
     case SessionOutcome::UpToDate:
-        status.kind = UpdateStatus::Kind::UpToDate;
-        status.line = kUpToDateLine;
+        status.kind = launcherNote_.empty() ? UpdateStatus::Kind::UpToDate : UpdateStatus::Kind::NotInstalled;
+        status.line = launcherNote_.empty() ? kUpToDateLine : launcherNote_;
         break;
     case SessionOutcome::Installed:
         status.kind = UpdateStatus::Kind::Installed;
@@ -122,8 +142,49 @@ void PatchUpdate::Finished(const SessionResult& result)
     if (std::exchange(playKept_, false)) window_.StartKeptPlay();
 }
 
+void PatchUpdate::SwapLauncher(const SessionResult& result)
+{
+    // Play waits while the program is swapped: the game started now would
+    // outlive the copy that watches it.
+    swapping_ = true;
+    progress_ = {};
+    progress_.stage = Stage::Installing;
+    UpdateStatus status;
+    status.kind = UpdateStatus::Kind::Installing;
+    status.line = result.message;
+    status.playWaits = playKept_;
+    status_ = status;
+    window_.ShowUpdate(status_);
+    int left = 0, top = 0;
+    window_.WindowPlace(left, top);
+    swap_ = std::make_unique<ProgramSwap>(windowSystem_, swapSystem_, clock_);
+    swap_->Begin(result.launcherStaged, result.launcherVersion, left, top,
+                 [this](ProgramSwap::Outcome outcome, const std::string& line) { SwapDone(outcome, line); });
+}
+
+void PatchUpdate::SwapDone(ProgramSwap::Outcome outcome, const std::string& line)
+{
+    swapping_ = false;
+    if (outcome == ProgramSwap::Outcome::HandedOver) {
+        running_ = false;
+        playKept_ = false;
+        window_.LeaveForNewLauncher();
+        return;
+    }
+    // The old version runs on: the game's files are updated as they would
+    // have been, by a session that passes over the failed version.
+    launcherNote_ = line;
+    UpdateStatus status;
+    status.kind = UpdateStatus::Kind::NotInstalled;
+    status.line = line;
+    status_ = status;
+    window_.ShowUpdate(status_);
+    Run();
+}
+
 bool PatchUpdate::PlayMustWait() const
 {
+    if (swapping_) return true;
     if (!running_) return false;
     switch (progress_.stage) {
     case Stage::Finishing:
@@ -151,6 +212,12 @@ void PatchUpdate::Show()
     case Stage::Checking:
         status.kind = UpdateStatus::Kind::Checking;
         status.line = kCheckingLine;
+        // A check after a failed launcher update keeps saying why: it only
+        // confirms the game's files, mostly in a moment.
+        if (!launcherNote_.empty()) {
+            status.kind = UpdateStatus::Kind::NotInstalled;
+            status.line = launcherNote_;
+        }
         break;
     case Stage::Finishing:
     case Stage::Installing:

@@ -6,6 +6,13 @@
 // list published as required, also while its files download: a press is
 // then kept and starts the game once the session has ended, whatever its
 // outcome.
+//
+// When the list offers a newer launcher, the session stops once it is
+// verified, and the window puts it in place and hands over to it
+// (ProgramSwap.h); the new copy then updates the game's files. When the new
+// one fails to start, this copy runs the session again, which passes over
+// the failed version, and the strip keeps saying why the launcher was not
+// updated once nothing else is to say.
 #pragma once
 
 #include <atomic>
@@ -14,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/ProgramSwap.h"
 #include "launcher/patches/PatchSession.h"
 #include "platform/WindowSystem.h"
 
@@ -22,18 +30,18 @@ namespace launcher {
 // What the strip shows.
 struct UpdateStatus {
     enum class Kind {
-        Hidden,       // no patch list configured, or nothing started yet
-        Checking,     // fetching and checking the list
-        Downloading,  // with the file, bytes, speed and time left
-        Installing,   // putting verified files in place (or finishing an interrupted install)
-        UpToDate,     // the folder matches the list
-        Installed,    // the new set is in place
-        NotInstalled, // nothing was installed: offline, refused, expired, failed, in use
+        Hidden,        // no patch list configured, or nothing started yet
+        Checking,      // fetching and checking the list
+        Downloading,   // with the file, bytes, speed and time left
+        Installing,    // putting verified files in place (or finishing an interrupted install)
+        UpToDate,      // the folder matches the list
+        Installed,     // the new set is in place
+        NotInstalled,  // nothing was installed: offline, refused, expired, failed, in use
     };
     Kind kind = Kind::Hidden;
-    std::string line;            // the strip's text
-    std::string file;            // while downloading: the listed path
-    std::uint64_t done = 0;      // while downloading: bytes of all downloads
+    std::string line;        // the strip's text
+    std::string file;        // while downloading: the listed path
+    std::uint64_t done = 0;  // while downloading: bytes of all downloads
     std::uint64_t total = 0;
     double bytesPerSecond = 0;   // 0 while not yet known
     long long secondsLeft = -1;  // -1 while not yet known
@@ -50,6 +58,15 @@ public:
     // A press of Play kept while the update put files in place may start
     // the game now.
     virtual void StartKeptPlay() = 0;
+    // Where the window stands, for a new launcher's window to take its
+    // place.
+    virtual void WindowPlace(int& left, int& top)
+    {
+        left = 0;
+        top = 0;
+    }
+    // The new launcher's window is up: this copy ends.
+    virtual void LeaveForNewLauncher() {}
 };
 
 using UpdateProgress = std::function<void(const patches::PatchProgress&)>;
@@ -66,7 +83,8 @@ public:
     // Seconds on a steady clock; tests bring their own.
     using Clock = std::function<double()>;
 
-    PatchUpdate(UpdateWindow& window, platform::WindowSystem& windowSystem, Clock clock = {});
+    PatchUpdate(UpdateWindow& window, platform::WindowSystem& windowSystem, Clock clock = {},
+                const ProgramSwapSystem& swapSystem = SystemProgramSwap);
     // The worker is left to end on its own: what it hands over afterwards
     // is dropped, and a commit it leaves half-done is finished from the
     // journal at the next start.
@@ -98,14 +116,24 @@ private:
         std::atomic<bool> open = true;
     };
 
+    void Run();
     void Progress(const patches::PatchProgress& progress);
     void Finished(const patches::SessionResult& result);
+    void SwapLauncher(const patches::SessionResult& result);
+    void SwapDone(ProgramSwap::Outcome outcome, const std::string& line);
     bool PlayMustWait() const;
     void Show();
 
     UpdateWindow& window_;
     platform::WindowSystem& windowSystem_;
     Clock clock_;
+    const ProgramSwapSystem& swapSystem_;
+    UpdateRunner runner_;
+    std::unique_ptr<ProgramSwap> swap_;
+    bool swapping_ = false;
+    // Why the launcher was not updated, shown when the game's files leave
+    // nothing else to say.
+    std::string launcherNote_;
     std::shared_ptr<Link> link_;
     bool running_ = false;
     patches::PatchProgress progress_;

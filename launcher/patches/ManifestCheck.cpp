@@ -21,19 +21,21 @@ ManifestCheck Refuse(ManifestVerdict verdict, std::string message)
 ManifestCheck CheckManifest(const ManifestCheckInput& input)
 {
     if (input.list.size() > kMaxManifestBytes || input.signature.size() > kMaxSignatureBytes)
-        return Refuse(ManifestVerdict::TooLarge, "Update refused: the patch list or its signature is larger than 1 MiB.");
+        return Refuse(ManifestVerdict::TooLarge,
+                      "Update refused: the patch list or its signature is larger than 1 MiB.");
 
     std::string why;
     const auto key = ParsePublicKey(input.publicKey, &why);
-    if (!key) return Refuse(ManifestVerdict::BadKey, "Update refused: the configured patch key is not valid (" + why + ").");
+    if (!key)
+        return Refuse(ManifestVerdict::BadKey, "Update refused: the configured patch key is not valid (" + why + ").");
 
     const SignatureResult signature = VerifySignature(*key, input.list, input.signature);
     switch (signature.check) {
     case SignatureCheck::Valid: break;
     case SignatureCheck::Malformed:
     case SignatureCheck::UnknownAlgorithm:
-        return Refuse(ManifestVerdict::BadSignatureFile, "Update refused: the patch list's signature is unreadable (" +
-                                                         signature.detail + ").");
+        return Refuse(ManifestVerdict::BadSignatureFile,
+                      "Update refused: the patch list's signature is unreadable (" + signature.detail + ").");
     case SignatureCheck::OtherKey:
         return Refuse(ManifestVerdict::OtherKey,
                       "Update refused: the patch list was " + signature.detail + ", not with this server's key.");
@@ -45,7 +47,13 @@ ManifestCheck CheckManifest(const ManifestCheckInput& input)
 
     ManifestParse parse = ParseManifest(input.list);
     if (parse.error != ManifestError::None)
-        return Refuse(ManifestVerdict::BadList, "Update refused: the patch list cannot be read (" + parse.detail + ").");
+        return Refuse(ManifestVerdict::BadList,
+                      "Update refused: the patch list cannot be read (" + parse.detail + ").");
+
+    if (!input.brand.empty() && !parse.manifest.brand.empty() && parse.manifest.brand != input.brand)
+        return Refuse(ManifestVerdict::OtherBrand, "Update refused: the patch list is made for another launcher ('" +
+                                                       parse.manifest.brand + "'), not for this one ('" +
+                                                       std::string(input.brand) + "').");
 
     ManifestCheck check;
     check.trustedComment = signature.trustedComment;

@@ -14,5 +14,12 @@ inline constexpr std::string_view kJournalFile = "Launcher.patches-journal";
 // Where downloads wait until every one is verified: on the game's disk, so
 // that putting them in place is a rename.
 inline constexpr std::string_view kStagingFolder = "Launcher.patches-staging";
+// The launcher's own update: a version of the program that was put in
+// place here and did not start, so that it is not tried again until the
+// list offers a higher one (LauncherUpdate.h).
+inline constexpr std::string_view kLauncherStateFile = "Launcher.patches-launcher";
+// Created by a newly put in place program once its window is up; the copy
+// that started it waits for it before it lets go of its own program.
+inline constexpr std::string_view kHandoverMarker = "Launcher.patches-started";
 
 }  // namespace patches

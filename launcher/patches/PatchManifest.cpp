@@ -118,8 +118,8 @@ std::string FormatUtcTime(std::int64_t seconds)
     unsigned month, day;
     CivilFromDays(days, year, month, day);
     char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month,
-                  day, static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month, day,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
                   static_cast<long long>(rest % 60));
     return text;
 }
@@ -174,6 +174,32 @@ ManifestParse ParseManifest(std::string_view text)
             manifest.remove.push_back(path.get<std::string>());
         }
     }
+    if (const auto it = root.find("brand"); it != root.end()) {
+        if (!it->is_string() || it->get<std::string>().empty())
+            return Bad(ManifestError::BadField, "'brand' is not a launcher's application id");
+        manifest.brand = it->get<std::string>();
+    }
+    if (const auto it = root.find("launchers"); it != root.end()) {
+        if (!it->is_object()) return Bad(ManifestError::BadField, "'launchers' is not an object of builds");
+        for (const auto& [build, entry] : it->items()) {
+            const std::string which = "the launcher for '" + build + "'";
+            if (!entry.is_object()) return Bad(ManifestError::BadField, which + " is not an object");
+            LauncherBuild program;
+            program.build = build;
+            if (!ReadText(entry, "version", program.version) || !ParseLauncherVersion(program.version))
+                return Bad(ManifestError::BadField, which + ": 'version' is not one to four numbers like 1.0.1");
+            if (!ReadCount(entry, "size", program.size))
+                return Bad(ManifestError::BadField, which + ": 'size' is not a whole number");
+            if (!ReadText(entry, "sha256", program.sha256))
+                return Bad(ManifestError::BadField, which + " has no 'sha256'");
+            program.sha256 = platform::ascii::ToLower(program.sha256);
+            if (!IsLowerHex(program.sha256, 64))
+                return Bad(ManifestError::BadField, which + ": 'sha256' is not 64 hexadecimal digits");
+            if (!ReadText(entry, "url", program.url) || program.url.empty())
+                return Bad(ManifestError::BadField, which + " has no 'url'");
+            manifest.launchers.push_back(std::move(program));
+        }
+    }
     return parse;
 }
 
@@ -195,10 +221,60 @@ std::string WriteManifest(const Manifest& manifest)
         root["files"].push_back(std::move(entry));
     }
     root["delete"] = manifest.remove;
+    if (!manifest.brand.empty()) root["brand"] = manifest.brand;
+    if (!manifest.launchers.empty()) {
+        root["launchers"] = nlohmann::ordered_json::object();
+        for (const LauncherBuild& program : manifest.launchers) {
+            nlohmann::ordered_json entry;
+            entry["version"] = program.version;
+            entry["size"] = program.size;
+            entry["sha256"] = program.sha256;
+            entry["url"] = program.url;
+            root["launchers"][program.build] = std::move(entry);
+        }
+    }
     // Paths reach the list unchanged: UTF-8 stays UTF-8, and a path that is
     // not (refused by the path rules anyway) shows as U+FFFD, never breaks
     // the writing.
     return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+const LauncherBuild* Manifest::LauncherFor(std::string_view build) const
+{
+    for (const LauncherBuild& program : launchers)
+        if (program.build == build) return &program;
+    return nullptr;
+}
+
+std::optional<std::vector<std::uint32_t>> ParseLauncherVersion(std::string_view text)
+{
+    std::vector<std::uint32_t> parts;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('.', at), text.size());
+        const std::string_view part = text.substr(at, end - at);
+        if (part.empty() || part.size() > 9) return std::nullopt;
+        std::uint32_t value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        parts.push_back(value);
+        if (parts.size() > 4) return std::nullopt;
+        if (end == text.size()) return parts;
+        at = end + 1;
+    }
+}
+
+int CompareLauncherVersions(std::string_view a, std::string_view b)
+{
+    const auto left = ParseLauncherVersion(a), right = ParseLauncherVersion(b);
+    if (!left || !right) return left ? 1 : (right ? -1 : 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::uint32_t x = i < left->size() ? (*left)[i] : 0, y = i < right->size() ? (*right)[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
 }
 
 bool IsWebAddress(std::string_view url)
@@ -230,7 +306,7 @@ std::optional<std::string> ResolveUrl(std::string_view base, std::string_view ur
         const std::size_t origin = OriginLength(address);
         const std::size_t slash = address.rfind('/');
         resolved = (slash == std::string_view::npos || slash < origin) ? std::string(address) + "/"
-                                                                        : std::string(address.substr(0, slash + 1));
+                                                                       : std::string(address.substr(0, slash + 1));
         resolved += url;
     }
     if (!IsWebAddress(resolved)) return std::nullopt;
@@ -246,7 +322,8 @@ std::vector<std::string> SourcesOf(const ManifestFile& file, std::string_view li
     };
     add(ResolveUrl(listAddress, file.url));
     const std::string stored = "objects/" + file.sha256;
-    if (file.url.size() >= stored.size() && file.url.compare(file.url.size() - stored.size(), stored.size(), stored) == 0)
+    if (file.url.size() >= stored.size() &&
+        file.url.compare(file.url.size() - stored.size(), stored.size(), stored) == 0)
         for (const std::string& mirror : mirrors) add(ResolveUrl(mirror, stored));
     return sources;
 }

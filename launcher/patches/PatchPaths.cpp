@@ -45,7 +45,7 @@ bool IsDeviceName(std::string_view part)
 
 bool IsLauncherFile(std::string_view firstPart)
 {
-    for (std::string_view own : {kStateFile, kJournalFile, kStagingFolder})
+    for (std::string_view own : {kStateFile, kJournalFile, kStagingFolder, kLauncherStateFile, kHandoverMarker})
         if (CaseFoldKey(firstPart) == CaseFoldKey(own)) return true;
     return false;
 }

@@ -174,7 +174,7 @@ int Verify(const std::vector<std::string>& args)
     std::string list, signature;
     if (!ReadWhole(files[0], list)) return Fail("cannot read " + files[0]);
     if (!ReadWhole(files[1], signature)) return Fail("cannot read " + files[1]);
-    const ManifestCheck check = CheckManifest({list, signature, key, lastVersion, now});
+    const ManifestCheck check = CheckManifest({list, signature, key, lastVersion, now, {}});
     if (!check.Accepted()) {
         std::cerr << check.message << "\n";
         return 1;

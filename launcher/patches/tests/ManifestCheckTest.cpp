@@ -79,7 +79,7 @@ TEST(ManifestCheck, EachFaultIsRefusedForWhatItIs)
     }
 
     for (const Case& c : cases) {
-        const ManifestCheck check = CheckManifest({c.list, c.signature, c.key, c.lastAccepted, kNow});
+        const ManifestCheck check = CheckManifest({c.list, c.signature, c.key, c.lastAccepted, kNow, {}});
         EXPECT_EQ(check.verdict, c.verdict) << c.what << ": " << check.message;
         if (c.verdict == ManifestVerdict::Accepted) {
             EXPECT_TRUE(check.message.empty()) << c.what;
@@ -100,11 +100,11 @@ TEST(ManifestCheck, TheChecksRunInOrder)
     const std::string json = WriteManifest(manifest);
     const std::string signature = Sign(json);
     const std::string key = PublicKeyLine();
-    EXPECT_EQ(CheckManifest({json, signature, key, 4, kNow}).verdict, ManifestVerdict::Replayed);
-    EXPECT_EQ(CheckManifest({json, signature, key, 3, kNow}).verdict, ManifestVerdict::Expired);
-    EXPECT_EQ(CheckManifest({json, signature, key, 3, kNow - 2 * kDay}).verdict, ManifestVerdict::BadPath);
+    EXPECT_EQ(CheckManifest({json, signature, key, 4, kNow, {}}).verdict, ManifestVerdict::Replayed);
+    EXPECT_EQ(CheckManifest({json, signature, key, 3, kNow, {}}).verdict, ManifestVerdict::Expired);
+    EXPECT_EQ(CheckManifest({json, signature, key, 3, kNow - 2 * kDay, {}}).verdict, ManifestVerdict::BadPath);
     // And the signature before all of them.
-    EXPECT_EQ(CheckManifest({json + " ", signature, key, 4, kNow}).verdict, ManifestVerdict::BadSignature);
+    EXPECT_EQ(CheckManifest({json + " ", signature, key, 4, kNow, {}}).verdict, ManifestVerdict::BadSignature);
 }
 
 }  // namespace
