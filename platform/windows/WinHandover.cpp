@@ -46,7 +46,10 @@ const std::optional<Handover>& StartedByHandover()
         // Gone from what this copy's children inherit: the game, and a copy
         // this one starts, are no hand-over.
         ::SetEnvironmentVariableW(name.c_str(), nullptr);
-        return handover::Parse(windows::Utf8FromWide(*value));
+        // The guard's inherited handle is left open: it lives as long as
+        // this copy, as the guard it opens again by name (WinNamedMutex).
+        const auto read = handover::Parse(windows::Utf8FromWide(*value));
+        return read ? std::optional<Handover>(read->handover) : std::nullopt;
     }();
     return startedWith;
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,7 +140,7 @@ private:
 // This process's environment with the hand-over in it, as a block for
 // CreateProcessW: the variables in the order Windows keeps them (by name,
 // letter case ignored), each ended by a zero, the block by another.
-std::wstring EnvironmentWithHandover(const Handover& handover)
+std::wstring EnvironmentWithHandover(const Handover& handover, HANDLE guard)
 {
     const std::wstring name = WideFromUtf8(handover::kVariable);
     std::vector<std::wstring> variables;
@@ -159,7 +160,9 @@ std::wstring EnvironmentWithHandover(const Handover& handover)
                                       TRUE) == CSTR_EQUAL;
     };
     std::erase_if(variables, [&](const std::wstring& variable) { return sameName(nameOf(variable), name); });
-    variables.push_back(name + L"=" + WideFromUtf8(handover::Format(handover)));
+    variables.push_back(
+        name + L"=" +
+        WideFromUtf8(handover::Format(handover, guard != nullptr ? reinterpret_cast<std::intptr_t>(guard) : -1)));
     std::stable_sort(variables.begin(), variables.end(), [&](const std::wstring& a, const std::wstring& b) {
         const std::wstring_view na = nameOf(a), nb = nameOf(b);
         return ::CompareStringOrdinal(na.data(), static_cast<int>(na.size()), nb.data(), static_cast<int>(nb.size()),
@@ -208,6 +211,9 @@ public:
     InheritedGuard(const InheritedGuard&) = delete;
     InheritedGuard& operator=(const InheritedGuard&) = delete;
 
+    // The handle the new copy inherits (the same number there), null when
+    // none.
+    HANDLE Inherited() const { return inherited_; }
     // Null when there is nothing to hand on: the start inherits nothing.
     LPPROC_THREAD_ATTRIBUTE_LIST List()
     {
@@ -238,8 +244,8 @@ std::unique_ptr<HandedOverProgram> StartHandedOver(const std::string& programPat
     // the player's shortcut gave passes unchanged, whatever its characters.
     const std::wstring arguments = ArgumentsOf(std::wstring_view(::GetCommandLineW()));
     std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    std::wstring environment = EnvironmentWithHandover(handover);
     InheritedGuard guard;
+    std::wstring environment = EnvironmentWithHandover(handover, guard.Inherited());
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;

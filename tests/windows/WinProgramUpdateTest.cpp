@@ -38,9 +38,12 @@ TEST(WinProgramUpdate, OffersTheBuildOfItsOwnArchitecture)
 TEST(WinProgramUpdate, TheHandoverTextIsReadWholeOrNotAtAll)
 {
     const platform::Handover handover{"C:\\Oyun Ağaç\\Launcher.exe.handover", -1920, 40};
-    EXPECT_EQ(platform::handover::Format(handover), "-1920 40 C:\\Oyun Ağaç\\Launcher.exe.handover");
-    EXPECT_EQ(platform::handover::Parse(platform::handover::Format(handover)), handover);
-    for (const char* text : {"", "12", "12 -34", "12 -34 ", "12 C:\\m", "a 2 C:\\m", "1  2 C:\\m", "+1 2 C:\\m"}) {
+    const std::string text = platform::handover::Format(handover, 0x1F4);
+    EXPECT_EQ(text, "-1920 40 500 C:\\Oyun Ağaç\\Launcher.exe.handover");
+    EXPECT_EQ(platform::handover::Parse(text), (platform::handover::HandoverText{handover, 500}));
+    EXPECT_EQ(platform::handover::Parse("1 2 -1 m"), (platform::handover::HandoverText{{"m", 1, 2}, -1}));
+    for (const char* text :
+         {"", "12", "12 -34", "12 -34 7", "12 -34 7 ", "12 -34 C:\\m", "a 2 7 C:\\m", "1  2 7 C:\\m", "+1 2 7 C:\\m"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(platform::handover::Parse(text).has_value());
     }
