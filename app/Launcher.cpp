@@ -224,6 +224,7 @@ int main(int argc, char** argv)
         return code;
     }
     launcher::MakeUpdateRunner = app::MakeWindowPatchUpdate;
+    launcher::SystemProgramSwap = app::MakeProgramSwapSystem();
     launcher::SystemRealmConnector = platform::ProbeTcpConnection;
     auto windowSystem = platform::CreateSystemWindowSystem();
 #if TOLV_TEST_JOURNAL

@@ -5,22 +5,63 @@
 // thread only hands the settings over.
 #include "app/WindowPatchUpdate.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string_view>
+#include <thread>
 
 #include "launcher/LauncherState.h"
 #include "launcher/patches/PatchSession.h"
 #include "platform/PatchSystem.h"
+#include "platform/Platform.h"
+#include "platform/ProgramUpdate.h"
+#include "platform/common/BrandValues.h"
+#if TOLV_TEST_JOURNAL
+#include "platform/common/TestJournal.h"
+#endif
 
 namespace app {
+
+namespace {
+
+// The game's folder, the launcher's own, without its closing separator.
+std::string GameFolder()
+{
+    std::string folder = launcher::State.GameExePath;
+    folder.erase(folder.find_last_of("/\\") == std::string::npos ? 0 : folder.find_last_of("/\\"));
+    return folder;
+}
+
+#if TOLV_TEST_JOURNAL
+// The test builds write each step of the swap to the journal, and stop at
+// the one TOLVENDRIK_TEST_STOP_AT names (after saying so), for a test to
+// kill the copy right there.
+void ReachedForTests(std::string_view step)
+{
+    platform::TestJournal::Write({"swap", step});
+    const char* stopAt = std::getenv("TOLVENDRIK_TEST_STOP_AT");
+    if (stopAt == nullptr || step != stopAt) return;
+    platform::TestJournal::Write({"stopped", step});
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+#endif
+
+}  // namespace
 
 launcher::UpdateRunner MakeWindowPatchUpdate()
 {
     patches::SessionSettings settings;
     settings.manifestUrls = launcher::State.PatchManifestURLs;
     settings.publicKey = launcher::State.PatchPublicKey;
-    // The game's folder, the launcher's own, without its closing separator.
-    std::string folder = launcher::State.GameExePath;
-    folder.erase(folder.find_last_of("/\\") == std::string::npos ? 0 : folder.find_last_of("/\\"));
+    settings.self.brand = brand::kApplicationId;
+    settings.self.version = brand::kVersion;
+    if (launcher::SystemProgramSwap.Available()) {
+        settings.self.build = launcher::SystemProgramSwap.buildName();
+        settings.updateLauncher = true;
+    }
+    const std::string folder = GameFolder();
     return [settings, folder](const launcher::UpdateProgress& progress) mutable {
         settings.now = static_cast<std::int64_t>(std::time(nullptr));
         auto disk = platform::CreatePatchDisk(folder);
@@ -28,6 +69,26 @@ launcher::UpdateRunner MakeWindowPatchUpdate()
         patches::PatchSession session(*disk, *fetcher, platform::CreateFileHasher(folder));
         return session.Run(settings, progress);
     };
+}
+
+launcher::ProgramSwapSystem MakeProgramSwapSystem()
+{
+    launcher::ProgramSwapSystem system;
+#ifndef _WIN32
+    system.openProgram = [] { return platform::OpenProgramFile(platform::Current().ModuleFileName()); };
+    system.startHandedOver = platform::StartHandedOver;
+    system.startedByHandover = [] { return platform::StartedByHandover(); };
+    system.createMarker = platform::CreateHandoverMarker;
+    system.openGameFolder = [] {
+        return std::shared_ptr<platform::PatchDisk>(platform::CreatePatchDisk(GameFolder()));
+    };
+    system.fullPath = [](const std::string& path) { return GameFolder() + "/" + path; };
+    system.buildName = platform::ProgramBuildName;
+#endif
+#if TOLV_TEST_JOURNAL
+    system.reached = ReachedForTests;
+#endif
+    return system;
 }
 
 }  // namespace app

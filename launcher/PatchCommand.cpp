@@ -5,6 +5,7 @@
 
 #include "launcher/CommandLine.h"
 #include "platform/PatchSystem.h"
+#include "platform/common/BrandValues.h"
 
 namespace launcher {
 
@@ -82,6 +83,9 @@ int RunPatchUpdate(const PatchSettings& settings, patches::PlanMode mode, std::i
     patches::SessionSettings session;
     session.manifestUrls = settings.manifestUrls;
     session.publicKey = settings.publicKey;
+    // Another brand's list is refused here too; the launcher itself is
+    // updated by its window, which can hand over to the new copy.
+    session.self.brand = brand::kApplicationId;
     session.mode = mode;
     session.now = now;
     ProgressLines lines(out);

@@ -30,6 +30,8 @@ namespace launcher {
 // program's entry gives them; the unit tests bring fakes. Empty where the
 // system has none: the launcher then never updates itself.
 struct ProgramSwapSystem {
+    // The patch list's name for this build (platform::ProgramBuildName).
+    std::function<const char*()> buildName;
     std::function<std::unique_ptr<platform::ProgramFile>()> openProgram;
     std::function<std::unique_ptr<platform::HandedOverProgram>(const std::string& program,
                                                                const platform::Handover& handover, std::string& error)>
@@ -45,7 +47,7 @@ struct ProgramSwapSystem {
     // copy there, for a test to kill it at that very step.
     std::function<void(std::string_view step)> reached;
 
-    bool Available() const { return openProgram && startHandedOver && openGameFolder && fullPath; }
+    bool Available() const { return buildName && openProgram && startHandedOver && openGameFolder && fullPath; }
     void Reached(std::string_view step) const
     {
         if (reached) reached(step);

@@ -181,10 +181,20 @@ void TfrmMain::btnSupportClick(forms::TObject*)
 
 void TfrmMain::FormShow(forms::TObject*)
 {
+    // A launcher that updated itself opens where the old one stood, so
+    // that its window takes the old one's place.
+    const auto& swap = launcher::SystemProgramSwap;
+    if (const auto handover = swap.startedByHandover ? swap.startedByHandover() : std::nullopt) {
+        SetPosition(forms::poDesigned);
+        SetBounds(handover->windowLeft, handover->windowTop, Width(), Height());
+    }
     news_.OnShow(*WebBrowser, launcher::State.LauncherURL);
     // Nothing beside the window, not even a thread, competes with it for
     // its first frame.
     Handle().WhenFirstPainted([this] {
+        // The old copy of a hand-over waits for this; a kept old program
+        // of an interrupted one goes.
+        launcher::ProgramSwap::WindowIsUp(launcher::SystemProgramSwap);
         StartUpdate();
         StartRealmStatus();
     });
@@ -219,6 +229,15 @@ void TfrmMain::StartUpdate()
 void TfrmMain::ShowUpdate(const launcher::UpdateStatus& status) { stripUpdate->SetStatus(status); }
 
 void TfrmMain::StartKeptPlay() { PlayNow(); }
+
+void TfrmMain::WindowPlace(int& left, int& top)
+{
+    left = Left();
+    top = Top();
+}
+
+// The new launcher's window stands at this one's place: this copy ends.
+void TfrmMain::LeaveForNewLauncher() { forms::Application->Terminate(); }
 
 // --- The realm's status ------------------------------------------------------
 

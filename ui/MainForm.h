@@ -101,6 +101,8 @@ private:
     // What the update asks of the window.
     void ShowUpdate(const launcher::UpdateStatus& status) override;
     void StartKeptPlay() override;
+    void WindowPlace(int& left, int& top) override;
+    void LeaveForNewLauncher() override;
 
     // What the realm check asks of the window.
     void ShowRealmStatus(const launcher::RealmStatus& status) override;

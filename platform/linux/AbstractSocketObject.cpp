@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/linux/HandoverGuard.h"
 #include "platform/linux/HolderCalls.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -28,7 +29,11 @@ constexpr std::size_t kMaxAbstractLength = sizeof(sockaddr_un::sun_path) - 1;
 // copies.
 class SocketHolder : public NamedObject {
 public:
-    explicit SocketHolder(UniqueFd socket) : socket_(std::move(socket)) {}
+    explicit SocketHolder(UniqueFd socket) : socket_(std::move(socket))
+    {
+        if (socket_.Valid()) SetGuardDescriptor(socket_.Get());
+    }
+    ~SocketHolder() override { ClearGuardDescriptor(socket_.Get()); }
 
     void AnswerCalls(std::function<void()> call) override
     {
@@ -139,6 +144,23 @@ NamedObjectResult OpenAbstractSocketObject(const std::string& name)
     }
     // Others hold every address: running unguarded beats not running.
     result.object = std::make_unique<SocketHolder>(UniqueFd());
+    return result;
+}
+
+NamedObjectResult AdoptAbstractSocketObject(UniqueFd socket, const std::string& name)
+{
+    NamedObjectResult result;
+    sockaddr_un bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0 || bound.sun_family != AF_UNIX ||
+        length <= offsetof(sockaddr_un, sun_path) + 1 || bound.sun_path[0] != '\0')
+        return result;
+    const std::string address(bound.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
+    for (unsigned alternative = 0; alternative < kAbstractAddressesPerName; ++alternative) {
+        if (address != AbstractSocketAddress(::getuid(), name, alternative)) continue;
+        result.object = std::make_unique<SocketHolder>(std::move(socket));
+        return result;
+    }
     return result;
 }
 

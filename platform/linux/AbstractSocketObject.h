@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/linux/UniqueFd.h"
 
 namespace platform::linux_os {
 
@@ -52,5 +53,10 @@ std::string NameHash(const std::string& name);
 // namespace, so copies started in different ones (sandboxes) do not see each
 // other.
 NamedObjectResult OpenAbstractSocketObject(const std::string& name);
+
+// In a copy started by the launcher's own update: the old copy's socket,
+// inherited, taken as this copy's guard when it is bound to one of the
+// addresses of `name`. Null otherwise.
+NamedObjectResult AdoptAbstractSocketObject(UniqueFd socket, const std::string& name);
 
 }  // namespace platform::linux_os

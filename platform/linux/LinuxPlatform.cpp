@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "platform/ProgramUpdate.h"
 #include "platform/common/PeVersionResource.h"
 #include "platform/common/ProfileReader.h"
 #include "platform/linux/AbstractSocketObject.h"
@@ -21,6 +23,7 @@
 #include "platform/linux/DetachedProcess.h"
 #include "platform/linux/GameCommand.h"
 #include "platform/linux/GameOutputLog.h"
+#include "platform/linux/HandoverGuard.h"
 #include "platform/linux/RuntimeFolderObject.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -65,7 +68,16 @@ std::string LinuxPlatform::ModuleFileName()
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < buffer.size()) return buffer.substr(0, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            // Once the launcher's own update renamed a new program over the
+            // running one, the kernel names the running file "... (deleted)";
+            // the program's name is still where this copy lives (and holds
+            // this very program again after a failed update is put back).
+            std::string path = buffer.substr(0, static_cast<std::size_t>(n));
+            constexpr std::string_view kDeleted = " (deleted)";
+            if (path.size() > kDeleted.size() && path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+            return path;
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -298,6 +310,22 @@ int LinuxPlatform::ShellOpenDefault(const std::string& file, const std::string& 
 NamedObjectResult LinuxPlatform::OpenNamedObject(const std::string& name)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // A copy started by the launcher's own update holds the old copy's guard
+    // already: it takes it as its own instead of finding it taken.
+    StartedByHandover();
+    if (UniqueFd inherited(TakeInheritedGuard()); inherited.Valid() && !name.empty()) {
+        struct stat st {};
+        if (::fstat(inherited.Get(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            NamedObjectResult result = AdoptAbstractSocketObject(std::move(inherited), name);
+            if (result.object) return result;
+        } else if (runtime != nullptr) {
+            if (UniqueFd folder = OpenRuntimeFolder(runtime); folder.Valid()) {
+                NamedObjectResult result =
+                    AdoptRuntimeFolderObject(std::move(folder), runtime, name, std::move(inherited));
+                if (result.object) return result;
+            }
+        }
+    }
     if (runtime != nullptr && !name.empty()) {
         UniqueFd folder = OpenRuntimeFolder(runtime);
         if (folder.Valid()) {

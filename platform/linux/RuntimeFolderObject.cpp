@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/linux/AbstractSocketObject.h"
+#include "platform/linux/HandoverGuard.h"
 #include "platform/linux/HolderCalls.h"
 
 namespace platform::linux_os {
@@ -34,15 +35,18 @@ public:
           socketFile_(stem + ".socket"),
           lock_(std::move(lock))
     {
+        SetGuardDescriptor(lock_.Get());
         OpenSocket();
     }
 
     ~RuntimeFolderHolder() override
     {
         answerer_.reset();
+        ClearGuardDescriptor(lock_.Get());
         // The path goes while the lock is still held, so that it cannot take
-        // away the socket of a copy that starts next.
-        if (socket_.Valid()) ::unlinkat(folder_.Get(), socketFile_.c_str(), 0);
+        // away the socket of a copy that starts next. After a hand-over the
+        // path is the new copy's, which holds the lock on.
+        if (socket_.Valid() && !GuardHandedOver()) ::unlinkat(folder_.Get(), socketFile_.c_str(), 0);
         socket_.Close();
         lock_.Close();
     }
@@ -137,6 +141,22 @@ NamedObjectResult OpenRuntimeFolderObject(UniqueFd folder, const std::string& fo
         result.object = std::make_unique<RuntimeFolderCaller>(std::move(folder), folderPath, stem + ".socket");
         return result;
     }
+    result.object = std::make_unique<RuntimeFolderHolder>(std::move(folder), folderPath, stem, std::move(lock));
+    return result;
+}
+
+NamedObjectResult AdoptRuntimeFolderObject(UniqueFd folder, const std::string& folderPath, const std::string& name,
+                                           UniqueFd lock)
+{
+    NamedObjectResult result;
+    const std::string stem = RuntimeFileStem(::getuid(), name);
+    struct stat named {}, inherited {};
+    if (::fstatat(folder.Get(), (stem + ".lock").c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(lock.Get(), &inherited) != 0 || named.st_dev != inherited.st_dev || named.st_ino != inherited.st_ino)
+        return result;
+    // Taken again through the same open file: granted at once, as the lock
+    // is already this file's.
+    if (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) return result;
     result.object = std::make_unique<RuntimeFolderHolder>(std::move(folder), folderPath, stem, std::move(lock));
     return result;
 }

@@ -42,4 +42,11 @@ UniqueFd OpenRuntimeFolder(const std::string& path);
 // under its name, or no descriptor left); the caller then guards elsewhere.
 NamedObjectResult OpenRuntimeFolderObject(UniqueFd folder, const std::string& folderPath, const std::string& name);
 
+// In a copy started by the launcher's own update: the old copy's lock file,
+// inherited as `lock`, taken as this copy's guard when it is the lock file of
+// `name` (the lock belongs to the open file both copies share). Null
+// otherwise.
+NamedObjectResult AdoptRuntimeFolderObject(UniqueFd folder, const std::string& folderPath, const std::string& name,
+                                           UniqueFd lock);
+
 }  // namespace platform::linux_os

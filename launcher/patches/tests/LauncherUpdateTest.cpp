@@ -309,6 +309,7 @@ struct SwapScene {
     {
         disk.Put(staged, "new");
         folder.staged.push_back({"/games/wow/" + staged, "new"});
+        system.buildName = [] { return "linux-x86_64"; };
         system.openProgram = [this] { return std::make_unique<FakeProgramFile>(folder); };
         system.startHandedOver = [this](const std::string& program, const platform::Handover& handover,
                                         std::string& error) -> std::unique_ptr<platform::HandedOverProgram> {
