@@ -74,7 +74,6 @@ launcher::UpdateRunner MakeWindowPatchUpdate()
 launcher::ProgramSwapSystem MakeProgramSwapSystem()
 {
     launcher::ProgramSwapSystem system;
-#ifndef _WIN32
     system.openProgram = [] { return platform::OpenProgramFile(platform::Current().ModuleFileName()); };
     system.startHandedOver = platform::StartHandedOver;
     system.startedByHandover = [] { return platform::StartedByHandover(); };
@@ -82,9 +81,9 @@ launcher::ProgramSwapSystem MakeProgramSwapSystem()
     system.openGameFolder = [] {
         return std::shared_ptr<platform::PatchDisk>(platform::CreatePatchDisk(GameFolder()));
     };
-    system.fullPath = [](const std::string& path) { return GameFolder() + "/" + path; };
+    // The patch disk's own full path, in the system's form ("\\" on Windows).
+    system.fullPath = [](const std::string& path) { return platform::CreatePatchDisk(GameFolder())->Describe(path); };
     system.buildName = platform::ProgramBuildName;
-#endif
 #if TOLV_TEST_JOURNAL
     system.reached = ReachedForTests;
 #endif
