@@ -10,7 +10,9 @@
 #include <ctime>
 #include <memory>
 #include <string_view>
+#ifndef _WIN32
 #include <thread>
+#endif
 
 #include "launcher/LauncherState.h"
 #include "launcher/patches/PatchSession.h"
@@ -44,7 +46,9 @@ void ReachedForTests(std::string_view step)
     const char* stopAt = std::getenv("TOLVENDRIK_TEST_STOP_AT");
     if (stopAt == nullptr || step != stopAt) return;
     platform::TestJournal::Write({"stopped", step});
+#ifndef _WIN32
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+#endif
 }
 #endif
 

@@ -2,7 +2,7 @@
 # Publishes the server's patch files for the launchers to fetch:
 #
 #   scripts/publish.sh --key SECRET_KEY --base-url URL [--valid-days N] [--required]
-#                      PATCH_FOLDER OUT_FOLDER
+#                      [--launchers DIST] PATCH_FOLDER OUT_FOLDER
 #
 # PATCH_FOLDER is laid out like the game folder (Data/patch-4.MPQ,
 # Data/enGB/patch-enGB-4.MPQ, ...) and holds every file the players' game
@@ -12,6 +12,14 @@
 #                          SHA-256 and address, the files to delete
 #   manifest.json.minisig  its signature, made by minisign -S with SECRET_KEY
 #   objects/<sha256>       each file's content, once, under its hash
+#
+# With --launchers, DIST is the release kit's dist/ folder
+# (scripts/release.sh): the program of each archive there (Launcher.exe of
+# <id>-<version>-windows-x86.zip and -windows-x64.zip, Launcher of
+# -linux-x86_64.tar.gz; the highest version of each where several lie
+# there) is stored under objects/<sha256> too, and the list offers it, with
+# its version, to the launchers of that brand (<id>, the brand's application
+# id, which the list names), for each to update itself.
 #
 # Upload OUT_FOLDER as it is to the web server behind URL (and to each
 # mirror). The version is the one of OUT_FOLDER's previous manifest.json
@@ -35,9 +43,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "publish: $*" >&2; exit 1; }
-usage="usage: scripts/publish.sh --key SECRET_KEY --base-url URL [--valid-days N] [--required] PATCH_FOLDER OUT_FOLDER"
+usage="usage: scripts/publish.sh --key SECRET_KEY --base-url URL [--valid-days N] [--required] [--launchers DIST] PATCH_FOLDER OUT_FOLDER"
 
-key= base_url= valid_days=30 required=()
+key= base_url= valid_days=30 required=() launchers=
 positional=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -45,6 +53,7 @@ while [ $# -gt 0 ]; do
         --base-url) [ $# -ge 2 ] || fail "$usage"; base_url=$2; shift 2 ;;
         --valid-days) [ $# -ge 2 ] || fail "$usage"; valid_days=$2; shift 2 ;;
         --required) required=(--required); shift ;;
+        --launchers) [ $# -ge 2 ] || fail "$usage"; launchers=$2; shift 2 ;;
         --) shift; positional+=("$@"); break ;;
         -*) fail "unknown option $1; $usage" ;;
         *) positional+=("$1"); shift ;;
@@ -60,6 +69,7 @@ head -n 1 "$key" | grep -q '^untrusted comment:' && [ "$(wc -l <"$key")" -eq 2 ]
     [ "$(sed -n 2p "$key" | wc -c)" -gt 100 ] ||
     fail "$key: not a minisign secret key (make one with: minisign -G -p patches.pub -s patches.key)"
 [ -d "$patch_folder" ] || fail "$patch_folder: no such folder"
+[ -z "$launchers" ] || [ -d "$launchers" ] || fail "--launchers: $launchers: no such folder (the release kit's dist/)"
 # The published folder inside the patch folder would publish itself.
 case $(realpath -m "$out")/ in
     "$(realpath "$patch_folder")"/*) fail "$out is inside $patch_folder; publish to a folder outside it" ;;
@@ -108,8 +118,54 @@ while IFS= read -r -d '' path; do
     count=$((count + 1))
 done < <(cd "$patch_folder" && find . -type f -print0 | LC_ALL=C sort -z)
 
+# The launchers of the release kit. Its archives are named
+# <application id>-<version>-<build>.<zip or tar.gz> (scripts/release.sh:
+# base=$brand_name-launcher-$brand_version, the application id being the
+# brand's name part and "-launcher").
+launcher_args=()
+if [ -n "$launchers" ]; then
+    brand=
+    for build in windows-x86 windows-x64 linux-x86_64; do
+        best= best_version=
+        for archive in "$launchers"/*-"$build".zip "$launchers"/*-"$build".tar.gz; do
+            [ -f "$archive" ] || continue
+            name=$(basename -- "$archive")
+            name=${name%.zip}
+            name=${name%.tar.gz}
+            name=${name%-"$build"}
+            version=${name##*-}
+            id=${name%-*}
+            printf '%s' "$version" | grep -Eqx '[0-9]+(\.[0-9]+){0,3}' && [ -n "$id" ] && [ "$id" != "$name" ] ||
+                fail "--launchers: $archive is not named as the release kit names its archives (<id>-<version>-$build)"
+            [ -z "$brand" ] || [ "$brand" = "$id" ] ||
+                fail "--launchers: $launchers holds archives of two brands ($brand and $id); publish one brand's"
+            brand=$id
+            if [ -z "$best" ] || [ "$(printf '%s\n%s\n' "$best_version" "$version" | sort -V | tail -n 1)" = "$version" ]; then
+                best=$archive best_version=$version
+            fi
+        done
+        [ -n "$best" ] || continue
+        case $build in
+            windows-*) program=Launcher.exe ;;
+            *) program=Launcher ;;
+        esac
+        case $best in
+            *.zip) python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
+                       "$best" "$program" >"$work/launcher" 2>/dev/null ;;
+            *) tar -xzOf "$best" -- "$program" >"$work/launcher" 2>/dev/null ;;
+        esac || fail "--launchers: $best holds no $program"
+        sha=$(sha256sum <"$work/launcher")
+        sha=${sha%% *}
+        size=$(stat -c %s -- "$work/launcher")
+        [ -f "$out/objects/$sha" ] || mv -- "$work/launcher" "$out/objects/$sha"
+        launcher_args+=(--launcher "$build" "$best_version" "$sha" "$size")
+    done
+    [ ${#launcher_args[@]} -gt 0 ] || fail "--launchers: $launchers holds no archive of the release kit"
+    launcher_args=(--brand "$brand" "${launcher_args[@]}")
+fi
+
 summary=$("$tool" write --base-url "$base_url" --valid-days "$valid_days" "${required[@]}" \
-                       --previous "$out/manifest.json" --out "$work/manifest.json" <"$records") ||
+                       "${launcher_args[@]}" --previous "$out/manifest.json" --out "$work/manifest.json" <"$records") ||
     fail "the list was not written (the line above says why)"
 version=${summary#version }
 version=${version%%,*}

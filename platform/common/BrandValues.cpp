@@ -13,7 +13,12 @@ const char* const kLauncherURL = TOLV_BRAND_LAUNCHER_URL;
 const char* const kOptionsURL = TOLV_BRAND_OPTIONS_URL;
 const char* const kRealmURL = TOLV_BRAND_REALM_URL;
 const char* const kSupportURL = TOLV_BRAND_SUPPORT_URL;
+#ifdef TOLV_VERSION_FOR_TESTS
+// The test builds' second program (app/CMakeLists.txt, LauncherNext).
+const char* const kVersion = TOLV_VERSION_FOR_TESTS;
+#else
 const char* const kVersion = TOLV_BRAND_VERSION;
+#endif
 const char* const kPatchURL = TOLV_BRAND_PATCH_URL;
 const char* const kPatchKey = TOLV_BRAND_PATCH_KEY;
 

@@ -8,6 +8,10 @@
 //       Refuses a path a launcher would refuse. The version is the previous
 //       list's plus one (1 without one); `delete` holds the files of the
 //       previous list (and its delete list) that are no longer published.
+//       With --brand ID, the list names the launcher it is made for; each
+//       --launcher BUILD VERSION SHA256 SIZE offers that launcher's program
+//       for BUILD (windows-x86, windows-x64, linux-x86_64), stored under
+//       objects/SHA256 like the files.
 //
 //   patch_manifest verify --key KEY [--last-version N] [--now SECONDS]
 //                         MANIFEST SIGNATURE
@@ -60,9 +64,10 @@ bool ParseCount(const std::string& text, std::uint64_t& value)
 
 int Write(const std::vector<std::string>& args)
 {
-    std::string baseUrl, previousPath, outPath;
+    std::string baseUrl, previousPath, outPath, brand;
     std::uint64_t validDays = 30;
     bool required = false;
+    std::vector<LauncherBuild> launchers;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -77,6 +82,22 @@ int Write(const std::vector<std::string>& args)
                 return Fail("--valid-days: '" + args[i] + "' is not a number of days from 1 to 3650");
         } else if (arg == "--required") {
             required = true;
+        } else if (arg == "--brand" && hasValue) {
+            brand = args[++i];
+        } else if (arg == "--launcher" && i + 4 < args.size()) {
+            LauncherBuild program;
+            program.build = args[++i];
+            program.version = args[++i];
+            program.sha256 = args[++i];
+            if (!ParseCount(args[++i], program.size)) return Fail("bad size '" + args[i] + "' of a launcher");
+            if (!ParseLauncherVersion(program.version))
+                return Fail("the launcher for " + program.build + " has version '" + program.version +
+                            "', not one to four numbers like 1.0.1");
+            if (program.sha256.size() != 64 || program.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+                return Fail("bad SHA-256 '" + program.sha256 + "' of the launcher for " + program.build);
+            for (const LauncherBuild& other : launchers)
+                if (other.build == program.build) return Fail("two launchers for " + program.build);
+            launchers.push_back(std::move(program));
         } else {
             return Fail("unknown argument '" + arg + "'");
         }
@@ -86,6 +107,7 @@ int Write(const std::vector<std::string>& args)
     if (baseUrl.find_first_of("?#") != std::string::npos)
         return Fail("--base-url: '" + baseUrl + "' holds a query or a fragment");
     if (baseUrl.back() != '/') baseUrl += '/';
+    if (!launchers.empty() && brand.empty()) return Fail("launchers need --brand: a list without one never updates them");
 
     Manifest previous;
     bool hasPrevious = false;
@@ -103,6 +125,11 @@ int Write(const std::vector<std::string>& args)
     Manifest manifest;
     manifest.version = hasPrevious ? previous.version + 1 : 1;
     manifest.required = required;
+    manifest.brand = brand;
+    for (LauncherBuild& program : launchers) {
+        program.url = baseUrl + "objects/" + program.sha256;
+        manifest.launchers.push_back(std::move(program));
+    }
     manifest.expires = static_cast<std::int64_t>(std::time(nullptr)) + static_cast<std::int64_t>(validDays) * 86400;
 
     std::vector<std::string> fields;
@@ -143,7 +170,10 @@ int Write(const std::vector<std::string>& args)
     out.close();
     if (!out) return Fail("cannot write " + outPath);
     std::cout << "version " << manifest.version << ", " << manifest.files.size() << " files, "
-              << manifest.remove.size() << " to delete, expires " << FormatUtcTime(manifest.expires) << "\n";
+              << manifest.remove.size() << " to delete, ";
+    for (const LauncherBuild& program : manifest.launchers)
+        std::cout << "the launcher " << program.version << " for " << program.build << ", ";
+    std::cout << "expires " << FormatUtcTime(manifest.expires) << "\n";
     return 0;
 }
 
@@ -187,6 +217,10 @@ int Verify(const std::vector<std::string>& args)
     for (const ManifestFile& file : manifest.files)
         std::cout << "file " << file.sha256 << " " << file.size << " " << file.url << " " << file.path << "\n";
     for (const std::string& path : manifest.remove) std::cout << "delete " << path << "\n";
+    if (!manifest.brand.empty()) std::cout << "brand " << manifest.brand << "\n";
+    for (const LauncherBuild& program : manifest.launchers)
+        std::cout << "launcher " << program.build << " " << program.version << " " << program.sha256 << " "
+                  << program.size << " " << program.url << "\n";
     return 0;
 }
 
@@ -198,7 +232,8 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "write") return Write(args);
     if (command == "verify") return Verify(args);
-    std::cerr << "usage: patch_manifest write --base-url URL [--valid-days N] [--required] [--previous OLD] --out NEW\n"
+    std::cerr << "usage: patch_manifest write --base-url URL [--valid-days N] [--required] [--previous OLD]\n"
+                 "                            [--brand ID [--launcher BUILD VERSION SHA256 SIZE]...] --out NEW\n"
                  "       patch_manifest verify --key KEY [--last-version N] [--now SECONDS] MANIFEST SIGNATURE\n";
     return 2;
 }

@@ -10,7 +10,10 @@
 #   - the old list served again is refused as a replay;
 #   - what is refused leaves the published list as it was: a file that is
 #     no key, a path a launcher would refuse, a link;
-#   - a key with a password, the password from the environment.
+#   - a key with a password, the password from the environment;
+#   - --launchers: the programs of a release kit's dist/ folder (the highest
+#     version of each build) stored and offered with the brand's id; a
+#     folder of two brands, or of archives named otherwise, is refused.
 #
 #   publish.sh PATCH_MANIFEST_TOOL
 set -euo pipefail
@@ -112,6 +115,39 @@ if refused=$("$tool" verify --key stranger.pub out/manifest.json out/manifest.js
 fi
 check "another key is named" contains "$refused" "another key"
 
+# 5. The launchers of a release kit's dist/ (archives as scripts/release.sh
+# names and fills them; two versions of the Linux one lie there).
+mkdir -p kit/w86 kit/w64 kit/lin dist
+printf 'exe 32' >kit/w86/Launcher.exe
+printf 'exe 64' >kit/w64/Launcher.exe
+printf 'elf 1.0.1' >kit/lin/Launcher
+python3 - dist kit <<'PY'
+import sys, zipfile
+dist, kit = sys.argv[1:]
+for arch, folder in (("x86", "w86"), ("x64", "w64")):
+    with zipfile.ZipFile(f"{dist}/tolvendrik-launcher-1.0.1-windows-{arch}.zip", "w") as z:
+        z.write(f"{kit}/{folder}/Launcher.exe", "Launcher.exe")
+        z.writestr("Launcher.ini", "[Options]\n")
+PY
+tar -czf dist/tolvendrik-launcher-1.0.1-linux-x86_64.tar.gz -C kit/lin Launcher
+printf 'elf 1.0.0' >kit/lin/Launcher
+tar -czf dist/tolvendrik-launcher-1.0.0-linux-x86_64.tar.gz -C kit/lin Launcher
+printf 'elf 1.0.1' >kit/lin/Launcher
+check "publish with the launchers" "$publish" --key admin.key --base-url "$base" --launchers dist patches out >publish6.log
+verified=$("$tool" verify --key admin.pub out/manifest.json out/manifest.json.minisig)
+check "the brand is named" contains "$verified" "brand tolvendrik-launcher"
+for build in windows-x86:w86/Launcher.exe windows-x64:w64/Launcher.exe linux-x86_64:lin/Launcher; do
+    s=$(sha "kit/${build#*:}")
+    check "the launcher for ${build%%:*}" contains "$verified" \
+        "launcher ${build%%:*} 1.0.1 $s $(stat -c %s "kit/${build#*:}") $base/objects/$s"
+    check "stored under its hash: ${build%%:*}" cmp -s "kit/${build#*:}" "out/objects/$s"
+done
+check "the patch files stay listed" contains "$verified" " Data/patch-5.MPQ"
+check "the summary names them" contains "$(cat publish6.log)" "the launcher 1.0.1 for linux-x86_64"
+check "the next publish without them offers none" "$publish" --key admin.key --base-url "$base" patches out >publish7.log
+check "no launchers then" test "$(grep -c '^launcher \|^brand ' <(
+    "$tool" verify --key admin.pub out/manifest.json out/manifest.json.minisig) || true)" -eq 0
+
 # What is refused leaves the published list as it was.
 cp out/manifest.json before.json
 refuse() {  # refuse WHAT EXPECTED_MESSAGE ARGUMENTS...
@@ -145,6 +181,14 @@ rm 'patches/Data/a "quoted" name'
 printf 'x' >patches/Data/PATCH-5.mpq
 refuse "two names for one file on Windows" "differ only in letter case" --key admin.key --base-url "$base" patches out
 rm patches/Data/PATCH-5.mpq
+cp -r dist dist-two
+cp dist/tolvendrik-launcher-1.0.1-windows-x86.zip dist-two/eversong-vale-launcher-2.0.0-windows-x86.zip
+refuse "launchers of two brands" "two brands" --key admin.key --base-url "$base" --launchers dist-two patches out
+mkdir -p dist-odd && cp dist/tolvendrik-launcher-1.0.1-windows-x64.zip dist-odd/launcher-latest-windows-x64.zip
+refuse "an archive named otherwise" "not named as the release kit" --key admin.key --base-url "$base" --launchers dist-odd patches out
+mkdir -p dist-empty
+refuse "a dist/ without archives" "no archive" --key admin.key --base-url "$base" --launchers dist-empty patches out
+refuse "no dist/" "no such folder" --key admin.key --base-url "$base" --launchers none patches out
 ln -s /etc/passwd patches/Data/passwd
 refuse "a link" "symbolic link" --key admin.key --base-url "$base" patches out
 rm patches/Data/passwd
