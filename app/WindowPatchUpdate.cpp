@@ -46,9 +46,7 @@ void ReachedForTests(std::string_view step)
     const char* stopAt = std::getenv("TOLVENDRIK_TEST_STOP_AT");
     if (stopAt == nullptr || step != stopAt) return;
     platform::TestJournal::Write({"stopped", step});
-#ifndef _WIN32
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-#endif
 }
 #endif
 
