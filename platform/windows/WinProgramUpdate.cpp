@@ -8,7 +8,6 @@
 // returns.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,42 +136,24 @@ private:
     WinHandle process_;
 };
 
-// This process's environment with the hand-over in it, as a block for
-// CreateProcessW: the variables in the order Windows keeps them (by name,
-// letter case ignored), each ended by a zero, the block by another.
-std::wstring EnvironmentWithHandover(const Handover& handover, HANDLE guard)
-{
-    const std::wstring name = WideFromUtf8(handover::kVariable);
-    std::vector<std::wstring> variables;
-    if (wchar_t* block = ::GetEnvironmentStringsW()) {
-        for (const wchar_t* at = block; *at != L'\0'; at += variables.back().size() + 1) {
-            variables.emplace_back(at);
-        }
-        ::FreeEnvironmentStringsW(block);
+// The hand-over in this process's environment for the time of the start,
+// which the new copy inherits: Windows keeps the block in its order, and
+// nothing else of this copy starts a program meanwhile (the game starts
+// from the window's thread, as this does).
+class HandoverVariable {
+public:
+    HandoverVariable(const Handover& handover, HANDLE guard) : name_(WideFromUtf8(handover::kVariable))
+    {
+        const std::intptr_t number = guard != nullptr ? reinterpret_cast<std::intptr_t>(guard) : -1;
+        ::SetEnvironmentVariableW(name_.c_str(), WideFromUtf8(handover::Format(handover, number)).c_str());
     }
-    const auto nameOf = [](const std::wstring& variable) {
-        // "=C:=C:\..." (a drive's current folder) has its name after the
-        // first "=".
-        return std::wstring_view(variable).substr(0, variable.find(L'=', 1));
-    };
-    const auto sameName = [](std::wstring_view a, std::wstring_view b) {
-        return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                      TRUE) == CSTR_EQUAL;
-    };
-    std::erase_if(variables, [&](const std::wstring& variable) { return sameName(nameOf(variable), name); });
-    variables.push_back(
-        name + L"=" +
-        WideFromUtf8(handover::Format(handover, guard != nullptr ? reinterpret_cast<std::intptr_t>(guard) : -1)));
-    std::stable_sort(variables.begin(), variables.end(), [&](const std::wstring& a, const std::wstring& b) {
-        const std::wstring_view na = nameOf(a), nb = nameOf(b);
-        return ::CompareStringOrdinal(na.data(), static_cast<int>(na.size()), nb.data(), static_cast<int>(nb.size()),
-                                      TRUE) == CSTR_LESS_THAN;
-    });
-    std::wstring environment;
-    for (const std::wstring& variable : variables) environment.append(variable).push_back(L'\0');
-    environment.push_back(L'\0');
-    return environment;
-}
+    ~HandoverVariable() { ::SetEnvironmentVariableW(name_.c_str(), nullptr); }
+    HandoverVariable(const HandoverVariable&) = delete;
+    HandoverVariable& operator=(const HandoverVariable&) = delete;
+
+private:
+    std::wstring name_;
+};
 
 // The guard object, made inheritable for the start, and only it: the new
 // copy holds the name from its first moment, also when the old one is
@@ -245,7 +226,7 @@ std::unique_ptr<HandedOverProgram> StartHandedOver(const std::string& programPat
     const std::wstring arguments = ArgumentsOf(std::wstring_view(::GetCommandLineW()));
     std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     InheritedGuard guard;
-    std::wstring environment = EnvironmentWithHandover(handover, guard.Inherited());
+    const HandoverVariable variable(handover, guard.Inherited());
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -257,7 +238,7 @@ std::unique_ptr<HandedOverProgram> StartHandedOver(const std::string& programPat
         startup.StartupInfo.cb = sizeof startup.StartupInfo;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, guard.List() != nullptr, flags,
-                          environment.data(), nullptr, &startup.StartupInfo, &process)) {
+                          nullptr, nullptr, &startup.StartupInfo, &process)) {
         error = DiskStatusFromError(::GetLastError()).detail;
         return nullptr;
     }

@@ -124,6 +124,9 @@ int OldCopy(platform::Platform& system, const std::vector<std::string>& argument
     const auto started = platform::StartHandedOver(file->Path(), handover, error);
     report << "started " << (started ? "yes" : error) << '\n';
     if (!started) return 1;
+    // The hand-over is the new copy's only: the game this copy may start
+    // later must not take it for one.
+    report << "variable cleared " << YesNo(::GetEnvironmentVariableW(L"TOLVENDRIK_HANDOVER", nullptr, 0) == 0) << '\n';
     std::optional<platform::ProcessEnd> end;
     for (int waited = 0; waited < limitMs; waited += 10) {
         if (Exists(handover.markerPath)) {

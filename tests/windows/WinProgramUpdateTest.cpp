@@ -179,7 +179,8 @@ TEST_P(WinProgramSwap, TheOldCopyWaitsForTheNewOneAndComesBackWhenItFails)
                                      "put in place ok\n"
                                      "kept copy yes\n"
                                      "kept copy removable while it runs no\n"
-                                     "started yes\n") +
+                                     "started yes\n"
+                                     "variable cleared yes\n") +
                              c.oldEnds);
 
     const std::string newReport = c.newStays ? AwaitDone(folder + "\\new.txt") : TempFolder::Read(folder + "\\new.txt");
