@@ -38,6 +38,10 @@ namespace windows {
 namespace {
 
 constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// How long PutBack waits for an ended program's file to be let go: 100
+// times 50 ms.
+constexpr int kHeldTries = 100;
+constexpr DWORD kHeldWaitMs = 50;
 
 DiskStatus LastError() { return DiskStatusFromError(::GetLastError()); }
 
@@ -82,12 +86,23 @@ public:
     {
         // One move over the new program: the program's name always holds
         // one. It fails while the new program still runs (its image holds
-        // the file), and then nothing changes.
-        if (::MoveFileExW(old_.c_str(), program_.c_str(), kMoveFlags)) return {};
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_ACCESS_DENIED && Held(program_))
-            return {DiskError::InUse, Utf8FromWide(program_) + " still runs"};
-        return DiskStatusFromError(error);
+        // the file), and then nothing changes. The new program has ended
+        // when this is called, but its file can stay held a moment longer:
+        // Wine 8.0 signals a process's end before it lets go of its image
+        // (seen here: a LauncherNext.exe that ended at start could not be
+        // replaced at once, and the old program stayed aside), and on
+        // Windows other programs keep a handle to an ended program's image
+        // (https://github.com/winsiderss/systeminformer/issues/2706; virus
+        // scanners open each new program). Only while the file is held is
+        // the move tried again, for at most five seconds.
+        for (int tries = 0;; ++tries) {
+            if (::MoveFileExW(old_.c_str(), program_.c_str(), kMoveFlags)) return {};
+            const DWORD error = ::GetLastError();
+            const bool held = (error == ERROR_ACCESS_DENIED && Held(program_)) || error == ERROR_SHARING_VIOLATION;
+            if (!held) return DiskStatusFromError(error);
+            if (tries == kHeldTries) return {DiskError::InUse, Utf8FromWide(program_) + " still runs"};
+            ::Sleep(kHeldWaitMs);
+        }
     }
 
     bool HasOldCopy() override { return ::GetFileAttributesW(old_.c_str()) != INVALID_FILE_ATTRIBUTES; }
