@@ -69,7 +69,12 @@ launcher::UpdateRunner MakeWindowPatchUpdate()
         auto disk = platform::CreatePatchDisk(folder);
         auto fetcher = platform::CreatePatchFetcher(folder);
         patches::PatchSession session(*disk, *fetcher, platform::CreateFileHasher(folder));
-        return session.Run(settings, progress);
+        const patches::SessionResult result = session.Run(settings, progress);
+#if TOLV_TEST_JOURNAL
+        // What the strip will say, for the tests to wait for.
+        platform::TestJournal::Write({"update", result.message, result.launcherProblem});
+#endif
+        return result;
     };
 }
 

@@ -46,6 +46,8 @@ private:
 constexpr const char* kCheckingLine = "Checking for updates\u2026";
 constexpr const char* kInstallingLine = "Installing the update\u2026";
 constexpr const char* kUpToDateLine = "Up to date";
+// After a launcher update that was not taken: the game's files were.
+constexpr const char* kFilesUpdatedLine = "The game's files are updated.";
 constexpr const char* kPlayWaitsLine = "Play starts when the update is in place";
 
 }  // namespace
@@ -127,8 +129,8 @@ void PatchUpdate::Finished(const SessionResult& result)
         status.line = launcherNote_.empty() ? kUpToDateLine : launcherNote_;
         break;
     case SessionOutcome::Installed:
-        status.kind = UpdateStatus::Kind::Installed;
-        status.line = result.message;
+        status.kind = launcherNote_.empty() ? UpdateStatus::Kind::Installed : UpdateStatus::Kind::NotInstalled;
+        status.line = launcherNote_.empty() ? result.message : launcherNote_ + " " + kFilesUpdatedLine;
         break;
     default:
         status.kind = UpdateStatus::Kind::NotInstalled;

@@ -127,6 +127,8 @@ void ProgramSwap::WindowIsUp(const ProgramSwapSystem& system)
     }
     auto program = system.openProgram();
     if (program->HasOldCopy()) program->RemoveOldCopy();
+    // The marker of a swap whose old copy was killed before it saw it.
+    system.openGameFolder()->Remove(std::string(patches::kHandoverMarker));
 }
 
 }  // namespace launcher

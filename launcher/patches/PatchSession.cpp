@@ -95,8 +95,7 @@ SessionResult PatchSession::Run(const SessionSettings& settings,
                 ready.launcherVersion = decision.program->version;
                 return ready;
             }
-            launcherProblem = "The launcher's update to " + decision.program->version + " was not taken: " + problem +
-                              ".";
+            launcherProblem = "The launcher " + decision.program->version + " was not taken: " + problem + ".";
         }
     }
     auto withLauncherProblem = [&launcherProblem](SessionResult result) {

@@ -260,6 +260,16 @@ const std::optional<Handover>& StartedByHandover()
     return handover;
 }
 
+namespace {
+
+// Read as the program starts, before GTK or anything else may start a helper
+// process: the inherited guard gets close-on-exec at once, so that no helper
+// (a session bus started on demand, say) keeps holding the guard after this
+// copy ends.
+[[maybe_unused]] const bool handoverReadAtStart = StartedByHandover().has_value();
+
+}  // namespace
+
 bool CreateHandoverMarker(const std::string& markerPath)
 {
     linux_os::UniqueFd file(::open(markerPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));

@@ -147,6 +147,8 @@ start_launcher "$game" "$journal"
 if check_that "the window is up" e2e_wait_journal "$journal" $'^painted$' 90; then
     check_that "the game's files are installed all the same" \
         e2e_wait 30 "Data/patch-4.MPQ" cmp -s "$game/Data/patch-4.MPQ" "$tmp/patches/Data/patch-4.MPQ"
+    check_that "the strip says the new launcher was not taken" \
+        e2e_wait_journal "$journal" $'^update\t.*\tThe launcher 1.0.1 was not taken: its content does not match the list' 30
     check "nothing is swapped" "$(grep -c $'^swap\t' "$journal")" 0
     check "the program under its name is still 1.0.0" "$(sha "$game/Launcher.exe")" "$old_sha"
     end_all

@@ -213,7 +213,7 @@ TEST_F(LauncherSessionTest, ALauncherThatIsNotTakenLeavesTheGamesFilesToGoOnAsAl
         const char* problem;  // empty: nothing said about the launcher
     } cases[] = {
         {"a flipped byte", [](LauncherSessionTest& t) { t.flip = true; },
-         "The launcher's update to 1.0.1 was not taken: its content does not match the list."},
+         "The launcher 1.0.1 was not taken: its content does not match the list."},
         {"a version that failed here",
          [](LauncherSessionTest& t) { ASSERT_TRUE(RecordFailedLauncherVersion(t.disk, "1.0.1").Ok()); }, ""},
         {"a lower version", [](LauncherSessionTest& t) { t.list.launchers[0].version = "0.9"; }, ""},
@@ -480,10 +480,11 @@ TEST_F(ProgramSwapTest, AStartWithoutAHandOverRemovesAKeptProgramOnceItsWindowIs
 {
     folder.oldCopy = "old";
     folder.program = "new";
+    disk.Put("Launcher.patches-started", "");
     ProgramSwap::WindowIsUp(system);
     EXPECT_FALSE(folder.oldCopy);
+    EXPECT_FALSE(disk.Stat("Launcher.patches-started")) << "a marker whose old copy was killed goes too";
     EXPECT_EQ(folder.program, "new");
-    EXPECT_FALSE(disk.Stat("Launcher.patches-started"));
     // Without the system's side nothing is touched.
     folder.oldCopy = "old";
     ProgramSwapSystem none;
