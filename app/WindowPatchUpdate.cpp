@@ -46,9 +46,7 @@ void ReachedForTests(std::string_view step)
     const char* stopAt = std::getenv("TOLVENDRIK_TEST_STOP_AT");
     if (stopAt == nullptr || step != stopAt) return;
     platform::TestJournal::Write({"stopped", step});
-#ifndef _WIN32
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-#endif
 }
 #endif
 
@@ -83,7 +81,6 @@ launcher::UpdateRunner MakeWindowPatchUpdate()
 launcher::ProgramSwapSystem MakeProgramSwapSystem()
 {
     launcher::ProgramSwapSystem system;
-#ifndef _WIN32
     system.openProgram = [] { return platform::OpenProgramFile(platform::Current().ModuleFileName()); };
     system.startHandedOver = platform::StartHandedOver;
     system.startedByHandover = [] { return platform::StartedByHandover(); };
@@ -91,9 +88,9 @@ launcher::ProgramSwapSystem MakeProgramSwapSystem()
     system.openGameFolder = [] {
         return std::shared_ptr<platform::PatchDisk>(platform::CreatePatchDisk(GameFolder()));
     };
-    system.fullPath = [](const std::string& path) { return GameFolder() + "/" + path; };
+    // The patch disk's own full path, in the system's form ("\\" on Windows).
+    system.fullPath = [](const std::string& path) { return platform::CreatePatchDisk(GameFolder())->Describe(path); };
     system.buildName = platform::ProgramBuildName;
-#endif
 #if TOLV_TEST_JOURNAL
     system.reached = ReachedForTests;
 #endif

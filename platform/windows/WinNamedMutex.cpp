@@ -5,7 +5,21 @@
 
 namespace platform::windows {
 
-NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
+namespace {
+
+// One guard per program: the launcher opens its name once.
+HANDLE heldByThisCopy = nullptr;
+
+}  // namespace
+
+WinNamedMutex::~WinNamedMutex()
+{
+    if (handle_.Get() == heldByThisCopy) heldByThisCopy = nullptr;
+}
+
+HANDLE WinNamedMutex::HeldByThisCopy() { return heldByThisCopy; }
+
+NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name, bool takeOver)
 {
     HANDLE handle = ::CreateMutexW(nullptr, FALSE, WideFromUtf8(name).c_str());
     // Read right after the call: anything in between may overwrite it.
@@ -13,7 +27,11 @@ NamedObjectResult WinNamedMutex::CreateOrOpen(const std::string& name)
 
     NamedObjectResult result;
     if (handle != nullptr) {
-        result.alreadyExisted = error == ERROR_ALREADY_EXISTS;
+        // The old copy holds the name until the new one has shown its
+        // window, and the new one has inherited it from its start; a third
+        // start, which takes nothing over, still finds the name taken.
+        result.alreadyExisted = error == ERROR_ALREADY_EXISTS && !takeOver;
+        if (!result.alreadyExisted) heldByThisCopy = handle;
         result.object = std::make_unique<WinNamedMutex>(handle);
     } else if (error == ERROR_ACCESS_DENIED) {
         // The name exists, made by a copy whose rights this one lacks (the

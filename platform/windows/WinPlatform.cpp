@@ -10,13 +10,16 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ProgramUpdate.h"
 #include "platform/common/PeVersionResource.h"
 #include "platform/common/ProfileReader.h"
 #include "platform/windows/WinAtomicFile.h"
 #include "platform/windows/WinBrowserView.h"
+#include "platform/windows/WinCommandLine.h"
 #include "platform/windows/WinHandle.h"
 #include "platform/windows/WinNamedMutex.h"
 #include "platform/windows/WinOwnerWindow.h"
+#include "platform/windows/WinProcessEnd.h"
 #include "platform/windows/WinText.h"
 
 namespace platform::windows {
@@ -144,68 +147,19 @@ int WinPlatform::ReplaceFileContent(const std::string& path, const std::string& 
 
 namespace {
 
-// The system's words for a status code that a process ended with (an
-// exception, a missing library: 0xC0000135), from the status texts of
-// ntdll; nothing for the codes a program chooses itself, which mean only
-// what that program says they mean.
-std::string StatusMeaning(DWORD code)
-{
-    if (code < 0x80000000u) return {};
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    if (ntdll == nullptr) return {};
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, ntdll, code, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? Utf8FromWide({buffer, length}) : std::string();
-    if (buffer != nullptr) ::LocalFree(buffer);
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-    // Texts that wait for inserts would show their placeholders.
-    if (text.find('%') != std::string::npos) return {};
-    return text;
-}
-
 // The game's process, held while the launcher watches it; letting go closes
 // the handle and leaves the game alone.
 class WinStartedProgram final : public StartedProgram {
 public:
     explicit WinStartedProgram(HANDLE process) : process_(process) {}
 
-    std::optional<ProcessEnd> Poll() override
-    {
-        if (::WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        if (!::GetExitCodeProcess(process_.Get(), &code)) return std::nullopt;
-        return ProcessEnd{false, code, StatusMeaning(code)};
-    }
+    std::optional<ProcessEnd> Poll() override { return EndOfProcess(process_.Get()); }
     // Windows programs keep their error output to themselves.
     std::string ErrorOutputTail() override { return {}; }
 
 private:
     WinHandle process_;
 };
-
-}  // namespace
-
-namespace {
-
-// The arguments of a command line: what follows its first word, the
-// program (quoted or not), without the blanks between.
-std::string ArgumentsOf(const std::string& commandLine)
-{
-    std::size_t at = 0;
-    if (!commandLine.empty() && commandLine[0] == '"') {
-        const std::size_t close = commandLine.find('"', 1);
-        at = close == std::string::npos ? commandLine.size() : close + 1;
-    } else {
-        at = commandLine.find_first_of(" \t");
-        if (at == std::string::npos) at = commandLine.size();
-    }
-    at = commandLine.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : commandLine.substr(at);
-}
 
 }  // namespace
 
@@ -247,7 +201,7 @@ ProcessStart WinPlatform::StartElevated(const std::string& applicationPath, cons
                                         const GameLaunchOptions& options)
 {
     const std::wstring file = WideFromUtf8(applicationPath);
-    const std::wstring parameters = WideFromUtf8(ArgumentsOf(commandLine));
+    const std::wstring parameters = WideFromUtf8(ArgumentsOf(std::string_view(commandLine)));
     const std::wstring folder = WideFromUtf8(options.launcherFolder.empty() ? CurrentDirectory()
                                                                             : options.launcherFolder);
     SHELLEXECUTEINFOW info{};
@@ -282,7 +236,10 @@ int WinPlatform::ShellOpenDefault(const std::string& file, const std::string& pa
     return static_cast<int>(reinterpret_cast<std::intptr_t>(result));
 }
 
-NamedObjectResult WinPlatform::OpenNamedObject(const std::string& name) { return WinNamedMutex::CreateOrOpen(name); }
+NamedObjectResult WinPlatform::OpenNamedObject(const std::string& name)
+{
+    return WinNamedMutex::CreateOrOpen(name, StartedByHandover().has_value());
+}
 
 // The system's version library answers one path at a time; the names of the
 // translations and keys are taken from the block itself, and every value
