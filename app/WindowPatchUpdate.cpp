@@ -64,8 +64,10 @@ launcher::UpdateRunner MakeWindowPatchUpdate()
         settings.updateLauncher = true;
     }
     const std::string folder = GameFolder();
-    return [settings, folder](const launcher::UpdateProgress& progress) mutable {
+    const bool updateLauncher = settings.updateLauncher;
+    return [settings, folder, updateLauncher](const launcher::UpdateProgress& progress, bool mayTakeLauncher) mutable {
         settings.now = static_cast<std::int64_t>(std::time(nullptr));
+        settings.updateLauncher = updateLauncher && mayTakeLauncher;
         auto disk = platform::CreatePatchDisk(folder);
         auto fetcher = platform::CreatePatchFetcher(folder);
         patches::PatchSession session(*disk, *fetcher, platform::CreateFileHasher(folder));

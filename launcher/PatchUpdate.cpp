@@ -88,14 +88,17 @@ void PatchUpdate::Run()
     progress_.stage = Stage::Checking;
     Show();
     downloadStartTime_ = -1;
-    windowSystem_.StartWorker([link = link_, runner = runner_, &windowSystem = windowSystem_] {
+    windowSystem_.StartWorker([link = link_, runner = runner_, mayTakeLauncher = !launcherTried_,
+                               &windowSystem = windowSystem_] {
         ProgressThrottle throttle;
-        const SessionResult result = runner([&](const PatchProgress& progress) {
-            if (!link->open || !throttle.Due(progress)) return;
-            windowSystem.RunOnGuiThread([link, progress] {
-                if (link->owner) link->owner->Progress(progress);
-            });
-        });
+        const SessionResult result = runner(
+            [&](const PatchProgress& progress) {
+                if (!link->open || !throttle.Due(progress)) return;
+                windowSystem.RunOnGuiThread([link, progress] {
+                    if (link->owner) link->owner->Progress(progress);
+                });
+            },
+            mayTakeLauncher);
         if (!link->open) return;
         windowSystem.RunOnGuiThread([link, result] {
             if (link->owner) link->owner->Finished(result);
@@ -149,6 +152,7 @@ void PatchUpdate::SwapLauncher(const SessionResult& result)
     // Play waits while the program is swapped: the game started now would
     // outlive the copy that watches it.
     swapping_ = true;
+    launcherTried_ = true;
     progress_ = {};
     progress_.stage = Stage::Installing;
     UpdateStatus status;

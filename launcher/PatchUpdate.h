@@ -70,8 +70,12 @@ public:
 };
 
 using UpdateProgress = std::function<void(const patches::PatchProgress&)>;
-// One whole session, blocking; runs on the worker thread.
-using UpdateRunner = std::function<patches::SessionResult(const UpdateProgress&)>;
+// One whole session, blocking; runs on the worker thread. `mayTakeLauncher`
+// is false once this window has tried a newer launcher: the session after a
+// failed swap updates the game's files only, and never fetches the launcher
+// again (one that cannot even be put in place would otherwise be fetched
+// and tried for ever).
+using UpdateRunner = std::function<patches::SessionResult(const UpdateProgress&, bool mayTakeLauncher)>;
 
 // The session for the launcher's settings (LauncherState's patch list and
 // key), made by the program's entry where the system has its parts for
@@ -131,6 +135,7 @@ private:
     UpdateRunner runner_;
     std::unique_ptr<ProgramSwap> swap_;
     bool swapping_ = false;
+    bool launcherTried_ = false;
     // Why the launcher was not updated, shown when the game's files leave
     // nothing else to say.
     std::string launcherNote_;

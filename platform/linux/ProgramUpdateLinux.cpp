@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/common/HandoverText.h"
 #include "platform/linux/HandoverGuard.h"
 #include "platform/linux/UniqueFd.h"
 
@@ -36,7 +38,6 @@ namespace {
 
 // One variable: "<left> <top> <guard descriptor> <marker path>"; the path
 // last, as it may hold blanks.
-constexpr const char* kHandoverVariable = "TOLVENDRIK_HANDOVER";
 // Where the new copy finds the guard: below every descriptor that the
 // spawn closes.
 constexpr int kInheritedGuardFd = 3;
@@ -202,11 +203,10 @@ std::unique_ptr<HandedOverProgram> StartHandedOver(const std::string& programPat
 
     const int guard = linux_os::GuardDescriptor();
     std::vector<std::string> environment;
-    const std::string prefix = std::string(kHandoverVariable) + "=";
+    const std::string prefix = std::string(handover::kVariable) + "=";
     for (char** e = environ; e != nullptr && *e != nullptr; ++e)
         if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) environment.emplace_back(*e);
-    environment.push_back(prefix + std::to_string(handover.windowLeft) + " " + std::to_string(handover.windowTop) +
-                          " " + std::to_string(guard >= 0 ? kInheritedGuardFd : -1) + " " + handover.markerPath);
+    environment.push_back(prefix + handover::Format(handover, guard >= 0 ? kInheritedGuardFd : -1));
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -240,22 +240,19 @@ std::unique_ptr<HandedOverProgram> StartHandedOver(const std::string& programPat
 const std::optional<Handover>& StartedByHandover()
 {
     static const std::optional<Handover> handover = []() -> std::optional<Handover> {
-        const char* value = std::getenv(kHandoverVariable);
+        const char* value = std::getenv(handover::kVariable);
         if (value == nullptr) return std::nullopt;
-        Handover read;
-        int guard = -1, consumed = 0;
-        const bool complete = std::sscanf(value, "%d %d %d %n", &read.windowLeft, &read.windowTop, &guard, &consumed) ==
-                              3;
-        read.markerPath = complete ? value + consumed : "";
+        const std::optional<handover::HandoverText> read = handover::Parse(value);
         // Neither the game nor the browser's processes take it further.
-        ::unsetenv(kHandoverVariable);
-        if (read.markerPath.empty()) return std::nullopt;
-        if (guard >= 0) {
+        ::unsetenv(handover::kVariable);
+        if (!read) return std::nullopt;
+        if (read->guard >= 0 && read->guard <= INT_MAX) {
             // Not passed on to anything this copy starts.
+            const int guard = static_cast<int>(read->guard);
             ::fcntl(guard, F_SETFD, FD_CLOEXEC);
             linux_os::SetInheritedGuard(guard);
         }
-        return read;
+        return read->handover;
     }();
     return handover;
 }

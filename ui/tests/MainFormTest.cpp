@@ -659,7 +659,7 @@ using patches::SessionResult;
 // The session, scripted: the stages of an install of a required list.
 launcher::UpdateRunner RequiredInstall()
 {
-    return [](const launcher::UpdateProgress& progress) {
+    return [](const launcher::UpdateProgress& progress, bool) {
         progress({PatchProgress::Stage::Checking});
         progress({PatchProgress::Stage::Downloading, "Data/patch-4.MPQ", 0, 3000, true});
         progress({PatchProgress::Stage::Installing, "", 3000, 3000, true});

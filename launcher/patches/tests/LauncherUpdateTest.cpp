@@ -302,6 +302,7 @@ struct SwapScene {
     std::string startError;
     std::optional<platform::Handover> handedOverToThis;
     int sessions = 0;
+    std::vector<bool> mayTake;  // what each session was allowed
     ProgramSwapSystem system;
     PatchUpdate update{window, windowSystem, [this] { return windowSystem.now / 1000.0; }, system};
 
@@ -319,9 +320,16 @@ struct SwapScene {
                 error = startError;
                 return nullptr;
             }
-            auto copy = std::make_unique<FakeHandedOverProgram>();
-            started = std::shared_ptr<FakeHandedOverProgram>(copy.get(), [](auto*) {});
-            return copy;
+            // The test watches the copy also after the swap let go of it.
+            struct Handle : platform::HandedOverProgram {
+                std::shared_ptr<FakeHandedOverProgram> copy;
+                std::optional<platform::ProcessEnd> Poll() override { return copy->Poll(); }
+                void Stop() override { copy->Stop(); }
+            };
+            started = std::make_shared<FakeHandedOverProgram>();
+            auto handle = std::make_unique<Handle>();
+            handle->copy = started;
+            return handle;
         };
         system.startedByHandover = [this] { return handedOverToThis; };
         system.createMarker = [this](const std::string& path) {
@@ -335,7 +343,8 @@ struct SwapScene {
 
     void StartUpdate()
     {
-        update.Start([this](const UpdateProgress&) {
+        update.Start([this](const UpdateProgress&, bool mayTakeLauncher) {
+            mayTake.push_back(mayTakeLauncher);
             if (sessions++ > 0) return SessionResult{SessionOutcome::UpToDate, "The game is up to date."};
             SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
             ready.launcherStaged = staged;
@@ -435,7 +444,7 @@ TEST_F(ProgramSwapTest, ANewCopyThatFailsPutsTheOldOneBackAndTheUpdateGoesOn)
 
 TEST_F(ProgramSwapTest, WhenTheGamesFilesAreInstalledAfterAFailureTheStripSaysBoth)
 {
-    update.Start([this](const UpdateProgress&) {
+    update.Start([this](const UpdateProgress&, bool) {
         if (sessions++ > 0) return SessionResult{SessionOutcome::Installed, "The update to version 2 is installed."};
         SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
         ready.launcherStaged = staged;
@@ -474,13 +483,20 @@ TEST_F(ProgramSwapTest, AProgramThatCannotBePutInPlaceIsNotMarkedAsFailing)
     EXPECT_EQ(patches::ReadFailedLauncherVersion(disk), "");
     EXPECT_EQ(update.Status().line,
               "The launcher could not be updated to 1.0.1 (Read-only file system); this version runs.");
+    // The game's files are still updated, by a session that does not fetch
+    // the launcher again (which would fail again, for ever).
+    windowSystem.RunWorkers();
+    windowSystem.RunHandedOver();
+    EXPECT_EQ(mayTake, (std::vector<bool>{true, false}));
+    EXPECT_EQ(folder.program, "old");
+    EXPECT_FALSE(update.Running());
 }
 
 TEST_F(ProgramSwapTest, AWindowClosedDuringTheSwapPutsTheOldProgramBack)
 {
     {
         PatchUpdate closing{window, windowSystem, [this] { return windowSystem.now / 1000.0; }, system};
-        closing.Start([this](const UpdateProgress&) {
+        closing.Start([this](const UpdateProgress&, bool) {
             SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
             ready.launcherStaged = staged;
             ready.launcherVersion = "1.0.1";

@@ -66,7 +66,7 @@ public:  // for the cases' lambdas
     // entry makes it.
     UpdateRunner Session()
     {
-        return [this](const UpdateProgress& progress) {
+        return [this](const UpdateProgress& progress, bool) {
             patches::PatchSession session(disk, servers, [this](const std::string& path) -> std::optional<std::string> {
                 if (!disk.Stat(path)) return std::nullopt;
                 return patches::testing::File(path, disk.Content(path)).sha256;
@@ -221,7 +221,7 @@ TEST_F(PatchUpdateTest, AFailedRequiredUpdateStillStartsTheKeptPressWithTheReaso
 
 TEST_F(PatchUpdateTest, AnInterruptedInstallBeingFinishedHoldsPlay)
 {
-    StartAndRunWorker([](const UpdateProgress& progress) {
+    StartAndRunWorker([](const UpdateProgress& progress, bool) {
         progress({PatchProgress::Stage::Finishing});
         progress({PatchProgress::Stage::Checking});
         return SessionResult{SessionOutcome::UpToDate, "The game is up to date."};
@@ -237,7 +237,7 @@ TEST_F(PatchUpdateTest, AnInterruptedInstallBeingFinishedHoldsPlay)
 
 TEST_F(PatchUpdateTest, DownloadsShowSpeedAndTimeLeftAtMostAFewTimesASecond)
 {
-    StartAndRunWorker([](const UpdateProgress& progress) {
+    StartAndRunWorker([](const UpdateProgress& progress, bool) {
         PatchProgress p{Stage::Downloading, "Data/patch-4.MPQ", 1'000'000, 21'000'000, false};
         // Reports of one file that follow at once go to the window as one.
         for (int i = 0; i < 100; ++i, p.done += 1000) progress(p);
@@ -270,7 +270,7 @@ TEST_F(PatchUpdateTest, AWindowThatClosedHearsNothingMore)
     bool ran = false;
     {
         PatchUpdate closing{window, windowSystem};
-        closing.Start([&ran](const UpdateProgress& progress) {
+        closing.Start([&ran](const UpdateProgress& progress, bool) {
             ran = true;
             progress({Stage::Installing});
             return SessionResult{SessionOutcome::Installed, "The update to version 2 is installed."};
