@@ -19,15 +19,8 @@ source "$root/tests/e2e/nginx.sh"
 launcher_exe=$(realpath "${1:?$usage}")/app/Launcher.exe
 keys=$(realpath "${2:?$usage}")
 [ -f "$launcher_exe" ] || { echo "missing $launcher_exe" >&2; exit 1; }
-for tool in nginx minisign python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
-done
 
-source "$here/wine-session.sh"
-tmp=$wine_session_dir
-# nginx's workers run as another user when started by root: they read the
-# served folders through the session's folder.
-chmod 755 "$tmp"
+source "$here/patch-session.sh"
 mkdir -p "$tmp/srv/a" "$tmp/srv/b" "$tmp/nginx"
 
 port_a=$(nginx_free_port)

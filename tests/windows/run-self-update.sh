@@ -27,14 +27,8 @@ wow_exe=$build_dir/tests/windows/WowStub.exe
 for f in "$old_exe" "$new_exe" "$ends_at_start" "$wow_exe"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
-for tool in nginx minisign python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
-done
 
-source "$here/wine-session.sh"
-tmp=$wine_session_dir
-# nginx's workers run as another user when started by root.
-chmod 755 "$tmp"
+source "$here/patch-session.sh"
 mkdir -p "$tmp/srv" "$tmp/nginx"
 port=$(nginx_free_port)
 A=http://127.0.0.1:$port
@@ -91,14 +85,20 @@ end_all() {
     [ -n "${pid:-}" ] && e2e_wait_pid_gone "$pid" 10
 }
 
+# The 1.0.0 launcher on a game folder of its own for the list under /NAME;
+# sets game, journal and pid.
+start_case() {  # start_case NAME [VARIABLE=VALUE...]
+    game=$(game_for "$1")
+    journal=$tmp/$1.journal
+    start_launcher "$game" "$journal" "${@:2}"
+}
+
 shown_count() { grep -c $'^shown\t' "$1"; }
 no_show_in() { ! grep -q $'^shown\t' "$1"; }
 
 # --- 1.0.0 updates itself to 1.0.1 ---------------------------------------------
 publish ok "$new_exe"
-game=$(game_for ok)
-journal=$tmp/ok.journal
-start_launcher "$game" "$journal"
+start_case ok
 if check_that "the old copy puts the new program in place" e2e_wait_journal "$journal" $'^swap\tin-place$' 90; then
     # A player's start during the swap: whichever copy holds the guard by
     # then refuses it, and it shows no window of its own.
@@ -125,9 +125,7 @@ fi
 
 # --- A new program that ends at start: the old one comes back --------------------
 publish crash "$ends_at_start"
-game=$(game_for crash)
-journal=$tmp/crash.journal
-start_launcher "$game" "$journal"
+start_case crash
 if check_that "the old copy starts the new program" e2e_wait_journal "$journal" $'^swap\tstarted$' 90; then
     check_that "the old copy says the update failed and it runs" \
         e2e_wait 30 "the failure's line" grep -q "the update to 1.0.1 failed: it ended at start" "$journal.stderr"
@@ -141,9 +139,7 @@ fi
 # --- A flipped byte in the new program: not taken ----------------------------------
 publish flip "$new_exe"
 printf '\x5a' | dd of="$tmp/srv/flip/objects/$new_sha" bs=1 seek=4096 conv=notrunc status=none
-game=$(game_for flip)
-journal=$tmp/flip.journal
-start_launcher "$game" "$journal"
+start_case flip
 if check_that "the window is up" e2e_wait_journal "$journal" $'^painted$' 90; then
     check_that "the game's files are installed all the same" \
         e2e_wait 30 "Data/patch-4.MPQ" cmp -s "$game/Data/patch-4.MPQ" "$tmp/patches/Data/patch-4.MPQ"
@@ -161,9 +157,7 @@ fi
 # nothing and removes the .old.
 for step in in-place started; do
     publish "kill-$step" "$new_exe"
-    game=$(game_for "kill-$step")
-    journal=$tmp/kill-$step.journal
-    start_launcher "$game" "$journal" TOLVENDRIK_TEST_STOP_AT="$step"
+    start_case "kill-$step" TOLVENDRIK_TEST_STOP_AT="$step"
     check_that "killed at $step: the old copy stops there" e2e_wait_journal "$journal" $'^stopped\t'"$step"'$' 90 ||
         continue
     [ "$step" = started ] &&

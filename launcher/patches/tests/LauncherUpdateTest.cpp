@@ -341,15 +341,21 @@ struct SwapScene {
         system.reached = [this](std::string_view step) { steps.emplace_back(step); };
     }
 
-    void StartUpdate()
+    // A session that downloaded and verified 1.0.1.
+    SessionResult Ready() const
     {
-        update.Start([this](const UpdateProgress&, bool mayTakeLauncher) {
+        SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
+        ready.launcherStaged = staged;
+        ready.launcherVersion = "1.0.1";
+        return ready;
+    }
+    // The window's update: its first session offers 1.0.1, each later one
+    // ends as `later`.
+    void StartUpdate(SessionResult later = {SessionOutcome::UpToDate, "The game is up to date."})
+    {
+        update.Start([this, later](const UpdateProgress&, bool mayTakeLauncher) {
             mayTake.push_back(mayTakeLauncher);
-            if (sessions++ > 0) return SessionResult{SessionOutcome::UpToDate, "The game is up to date."};
-            SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
-            ready.launcherStaged = staged;
-            ready.launcherVersion = "1.0.1";
-            return ready;
+            return sessions++ > 0 ? later : Ready();
         });
         windowSystem.RunWorkers();
         windowSystem.RunHandedOver();
@@ -444,15 +450,7 @@ TEST_F(ProgramSwapTest, ANewCopyThatFailsPutsTheOldOneBackAndTheUpdateGoesOn)
 
 TEST_F(ProgramSwapTest, WhenTheGamesFilesAreInstalledAfterAFailureTheStripSaysBoth)
 {
-    update.Start([this](const UpdateProgress&, bool) {
-        if (sessions++ > 0) return SessionResult{SessionOutcome::Installed, "The update to version 2 is installed."};
-        SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
-        ready.launcherStaged = staged;
-        ready.launcherVersion = "1.0.1";
-        return ready;
-    });
-    windowSystem.RunWorkers();
-    windowSystem.RunHandedOver();
+    StartUpdate({SessionOutcome::Installed, "The update to version 2 is installed."});
     started->end = platform::ProcessEnd{false, 1, ""};
     windowSystem.AdvanceTime(ProgramSwap::kWatchMilliseconds);
     windowSystem.RunWorkers();
@@ -496,12 +494,7 @@ TEST_F(ProgramSwapTest, AWindowClosedDuringTheSwapPutsTheOldProgramBack)
 {
     {
         PatchUpdate closing{window, windowSystem, [this] { return windowSystem.now / 1000.0; }, system};
-        closing.Start([this](const UpdateProgress&, bool) {
-            SessionResult ready{SessionOutcome::LauncherReady, "Updating the launcher to 1.0.1\u2026"};
-            ready.launcherStaged = staged;
-            ready.launcherVersion = "1.0.1";
-            return ready;
-        });
+        closing.Start([this](const UpdateProgress&, bool) { return Ready(); });
         windowSystem.RunWorkers();
         windowSystem.RunHandedOver();
         EXPECT_EQ(folder.program, "new");
